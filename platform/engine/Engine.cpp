@@ -62,6 +62,8 @@ Engine::~Engine() {
     if (r->root) r->root.destroy();
   routines_.clear();
   objects_.clear();
+  // Newest first: a later system may stand on an earlier one.
+  while (!systems_.empty()) systems_.pop_back();
   if (g_current == this) g_current = nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -24,6 +25,14 @@
 namespace engine {
 
 class GameObject;
+class Engine;
+
+// A per-engine service (physics world, tween runner, UI, input, audio). Made on first use by
+// Engine::System<S>(), which calls S(Engine&); destroyed after every scene object is gone.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+};
 
 enum class Phase {
   Input,       // read devices, before anything else
@@ -123,6 +132,23 @@ class Engine {
 
   std::mt19937& random() { return random_; }
 
+  template <class S>
+  S& System() {
+    static_assert(std::is_base_of_v<EngineSystem, S>);
+    for (auto& [type, sys] : systems_)
+      if (type == std::type_index(typeid(S))) return static_cast<S&>(*sys);
+    auto owned = std::make_unique<S>(*this);
+    S& ref = *owned;
+    systems_.emplace_back(std::type_index(typeid(S)), std::move(owned));
+    return ref;
+  }
+  template <class S>
+  S* FindSystem() const {
+    for (auto& [type, sys] : systems_)
+      if (type == std::type_index(typeid(S))) return static_cast<S*>(sys.get());
+    return nullptr;
+  }
+
   // --- used by GameObject and Behaviour ---
   Coroutine StartRoutine(Behaviour& owner, Routine routine);
   void StopRoutine(Behaviour& owner, Coroutine c);
@@ -205,6 +231,7 @@ class Engine {
   float timeScale_ = 1;
   bool inFixedStep_ = false;
   std::mt19937 random_;
+  std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
 };
 
 // Static views of the live engine, as game code reads them.

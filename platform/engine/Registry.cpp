@@ -98,6 +98,12 @@ std::string Registry::Invoke(Component& target, std::string_view opName, const s
                              Value* result) {
   const TypeInfo* type = Find(target.TypeName());
   if (!type) return fmt::format("type {} has no registered operations", target.TypeName());
+  return Invoke(target, *type, opName, args, result);
+}
+
+std::string Registry::Invoke(Component& target, const TypeInfo& typeInfo, std::string_view opName,
+                             const std::vector<std::string>& args, Value* result) {
+  const TypeInfo* type = &typeInfo;
   const OperationInfo* op = type->FindOperation(opName);
   if (!op) return fmt::format("{} has no operation {}", type->name, opName);
   if (args.size() != op->args.size())

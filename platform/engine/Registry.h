@@ -186,6 +186,9 @@ class Registry {
   // Runs an operation from text arguments; returns an error text, empty on success.
   static std::string Invoke(Component& target, std::string_view op, const std::vector<std::string>& args,
                             Value* result = nullptr);
+  // The same, with the operation looked up in a given (base) type's list.
+  static std::string Invoke(Component& target, const TypeInfo& type, std::string_view op,
+                            const std::vector<std::string>& args, Value* result = nullptr);
   static std::vector<std::string> TypeNames();
 
  private:
