@@ -1,5 +1,71 @@
 #include "app/App.h"
 
+#include <fmt/format.h>
+
+#include <fstream>
+#include <iostream>
+#include <random>
+
+#include "app/CommandLine.h"
+#include "app/ScriptDriver.h"
+#include "game/scenes/SceneCatalog.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+
 namespace app {
-int Main(int, char**) { return 0; }
+
+namespace {
+
+int RunHeadless(const Options& o, engine::Engine& engine) {
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  std::string source = "stdin";
+  if (o.script != "-") {
+    file.open(o.script);
+    if (!file) {
+      engine::Log::Error("cannot read the script \"{}\"", o.script);
+      return 2;
+    }
+    in = &file;
+    source = o.script;
+  }
+  ScriptDriver driver(engine, o.step, std::cout);
+  return driver.Run(*in, source);
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+  int exitCode = 0;
+  std::optional<Options> parsed = ParseCommandLine(argc, argv, &exitCode);
+  if (!parsed) return exitCode;
+  const Options& o = *parsed;
+
+  engine::Log::SetStderrLevel(o.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+  engine::Application::SetDevelopmentBuild(o.dev);
+
+  std::filesystem::path dataDir = engine::DefaultDataDir(o.dataDir);
+  std::string message;
+  engine::Prefs::Install(engine::PrefsStore::Open(dataDir / engine::kPrefsFileName, &message));
+
+  engine::EngineConfig config;
+  config.seed = o.seed ? *o.seed : std::random_device{}();
+  engine::Engine engine(config);
+  game::RegisterGameScenes(engine);
+
+  std::string first = o.scene.empty() ? game::kBootScene : o.scene;
+  if (!engine.HasScene(first)) {
+    engine::Log::Error("--scene: there is no scene named \"{}\"", first);
+    return 2;
+  }
+  engine.LoadScene(first);
+
+  if (o.headless) return RunHeadless(o, engine);
+
+  engine::Log::Error("this build has no window yet; run with --headless --script FILE");
+  return 1;
+}
+
 }  // namespace app
