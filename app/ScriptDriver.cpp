@@ -138,7 +138,11 @@ ScriptDriver::ScriptDriver(engine::Engine& engine, double step, std::ostream& ou
   });
   AddPrint("prefs", [](auto& a, json* j) -> std::string {
     if (!a.empty()) return Usage("print prefs", "print prefs");
-    *j = {{"prefs", json::parse(engine::Prefs::ToJson().dump())}};
+    json prefs = json::parse(engine::Prefs::ToJson().dump());
+    // Stored floats are 32-bit; print them as a person would read them back.
+    for (auto& [key, entry] : prefs.items())
+      if (entry.contains("float")) entry["float"] = JsonNumber(static_cast<double>(entry["float"]));
+    *j = {{"prefs", prefs}};
     return {};
   });
   for (const char* kind : {"text", "active", "value"}) {

@@ -1,0 +1,225 @@
+#include "app/ScriptDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "tests/app/DriverTestScene.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+const std::filesystem::path kScripts = std::filesystem::path(KC_SOURCE_DIR) / "tests/app/scripts";
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Prefs::Install(nullptr);
+    engine_.RegisterScene("DriverTest", 0, apptest::BuildDriverTestScene);
+    engine_.LoadScene("DriverTest");
+    logHandle_ = engine::Log::AddListener([this](engine::LogLevel l, std::string_view line) {
+      if (l == engine::LogLevel::Error) errors_.emplace_back(line);
+    });
+  }
+  void TearDown() override { engine::Log::RemoveListener(logHandle_); }
+
+  engine::Engine engine_;
+  std::ostringstream out_;
+  app::ScriptDriver driver_{engine_, 1.0 / 60.0, out_};
+  std::vector<std::string> errors_;
+  int logHandle_ = 0;
+};
+
+TEST_F(DriverTest, ScriptPrintsTheGoldenLines) {
+  std::ifstream script(kScripts / "basic.script");
+  ASSERT_TRUE(script) << "missing basic.script";
+  EXPECT_EQ(driver_.Run(script, "basic.script"), 0) << (errors_.empty() ? "" : errors_.front());
+  EXPECT_EQ(out_.str(), ReadFile(kScripts / "basic.expected"));
+  EXPECT_TRUE(driver_.quitRequested());
+}
+
+// Each bad line stops the run with its line number and a message naming what is wrong.
+TEST_F(DriverTest, BadLinesStopTheRunAndNameTheProblem) {
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"jump 3", "unknown command \"jump\""},
+      {"frames -1", "frames expects"},
+      {"frames 2.5", "frames expects"},
+      {"frames", "frames expects"},
+      {"wait soon", "wait expects"},
+      {"call TestCounter", "call expects"},
+      {"call Oven.Bake", "unknown type \"Oven\""},
+      {"call TestCounter.Bake", "TestCounter has no operation Bake"},
+      {"call TestCounter.Add", "takes 1 argument(s), got 0"},
+      {"call TestCounter.Add three", "argument 1: \"three\" is not a 32-bit integer"},
+      {"call TestCounter.Add 99999999999", "is not a 32-bit integer"},
+      {"call TestCounter.SetFlag maybe", "is not a bool"},
+      {"call TestCounter.SetRatio nan", "is not a number"},
+      {"tap Canvas/Nothing", "no object at \"Canvas/Nothing\""},
+      {"tap Canvas/Panel", "has no button"},
+      {"set-pref coins bool 1", "the type must be int, float or string"},
+      {"set-pref coins int 1.5", "is not a 32-bit integer"},
+      {"set-pref coins int", "set-pref expects"},
+      {"print", "print expects"},
+      {"print weather", "unknown target \"weather\""},
+      {"print value TestCounter.nothing", "TestCounter has no field \"nothing\""},
+      {"print value TestCounter.panel", "refers to an object"},
+      {"print active TestCounter.count", "is not an object field"},
+      {"print active TestCounter.missing", "refers to nothing"},
+      {"print text TestCounter.count", "does not refer to a label"},
+      {"print value TestCounter", "expected Type.field"},
+      {"call TestCounter.Rename \"Big Oven", "double quote is not closed"},
+      {"quit now", "quit expects"},
+  };
+  for (const Case& c : cases) {
+    errors_.clear();
+    std::istringstream script(std::string("frames 1\n# a comment\n") + c.line + "\nprint scene\n");
+    std::ostringstream out;
+    app::ScriptDriver driver(engine_, 1.0 / 60.0, out);
+    EXPECT_EQ(driver.Run(script, "bad.script"), 1) << c.line;
+    ASSERT_EQ(errors_.size(), 1u) << c.line;
+    EXPECT_NE(errors_[0].find("bad.script:3: "), std::string::npos) << errors_[0];
+    EXPECT_NE(errors_[0].find(c.message), std::string::npos) << c.line << " gave: " << errors_[0];
+    EXPECT_EQ(out.str(), "") << "the run must stop at the bad line: " << c.line;
+  }
+}
+
+TEST_F(DriverTest, TappingAnInactiveButtonIsRefused) {
+  ASSERT_EQ(driver_.RunLine("call TestCounter.HidePanel"), "");
+  std::string err = driver_.RunLine("tap Canvas/Panel/PlayButton");
+  EXPECT_NE(err.find("is not active"), std::string::npos) << err;
+  ASSERT_EQ(driver_.RunLine("print value TestCounter.count"), "");
+  EXPECT_EQ(out_.str(), "{\"value\":0}\n");
+}
+
+TEST(Tokenize, QuotesGroupAndCommentsEnd) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"set-pref \"Small Oven\" int 1", {"set-pref", "Small Oven", "int", "1"}, true},
+      {"  frames   3  # three frames", {"frames", "3"}, true},
+      {"call X.Y \"\"", {"call", "X.Y", ""}, true},
+      {"print \"a # b\"", {"print", "a # b"}, true},
+      {"# only a comment", {}, true},
+      {"tap \"Root", {}, false},
+      {"tap a\"b", {}, false},
+      {"tap \"a\"b", {}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words;
+    std::string err = app::Tokenize(c.line, &words);
+    EXPECT_EQ(err.empty(), c.ok) << c.line;
+    if (c.ok) EXPECT_EQ(words, c.words) << c.line;
+  }
+}
+
+// The real program: flags and a script run end to end in a child process.
+struct ProgramResult {
+  int exitCode;
+  std::string out;
+};
+
+ProgramResult RunProgram(const std::string& args) {
+  std::string cmd = std::string(KC_GAME_EXE) + " " + args + " 2>&1";
+  ProgramResult r{-1, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int status = pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kc-program-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string WriteScript(const std::string& text) {
+    auto p = dir_ / "run.script";
+    std::ofstream(p) << text;
+    return p.string();
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(ProgramTest, HelpAndVersionAnswer) {
+  ProgramResult help = RunProgram("--help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--headless"), std::string::npos);
+  EXPECT_NE(help.out.find("--data-dir"), std::string::npos);
+  ProgramResult version = RunProgram("--version");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_NE(version.out.find("kitchen-courier " KC_VERSION), std::string::npos) << version.out;
+}
+
+TEST_F(ProgramTest, BadFlagsAreRefusedWithAMessage) {
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--headless", "--headless needs --script"},
+      {"--step 0 --headless --script -", "--step"},
+      {"--bogus", "bogus"},
+      {"--headless --script /nonexistent/run.script --data-dir " + dir_.string(), "cannot read the script"},
+      {"--headless --scene Nowhere --script - --data-dir " + dir_.string() + " </dev/null",
+       "no scene named \"Nowhere\""},
+  };
+  for (const Case& c : cases) {
+    ProgramResult r = RunProgram(c.args);
+    EXPECT_NE(r.exitCode, 0) << c.args;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << " gave: " << r.out;
+  }
+}
+
+TEST_F(ProgramTest, HeadlessScriptPrintsJsonAndKeepsPrefsAcrossRuns) {
+  std::string data = " --data-dir " + dir_.string();
+  ProgramResult first = RunProgram("--headless --script " +
+                                   WriteScript("set-pref food_coins_earned int 150\nframes 2\nprint time\n") + data);
+  EXPECT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_NE(first.out.find("{\"time\":0.033333,\"unscaledTime\":0.033333,\"realtime\":0.033333,"
+                           "\"timeScale\":1,\"frame\":2}"),
+            std::string::npos)
+      << first.out;
+  ProgramResult second = RunProgram("--headless --script " + WriteScript("print prefs\n") + data);
+  EXPECT_EQ(second.exitCode, 0) << second.out;
+  EXPECT_NE(second.out.find("{\"prefs\":{\"food_coins_earned\":{\"int\":150}}}"), std::string::npos)
+      << second.out;
+}
+
+TEST_F(ProgramTest, BadScriptLineExitsNonZeroAndNamesTheLine) {
+  ProgramResult r = RunProgram("--headless --data-dir " + dir_.string() + " --script " +
+                               WriteScript("frames 1\nprint scene\nfly away\nprint time\n"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("run.script:3: unknown command \"fly\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("{\"scene\":\"Boot\",\"loaded\":[\"Boot\"]}"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\"time\""), std::string::npos) << "nothing after the bad line may run";
+}
+
+}  // namespace
