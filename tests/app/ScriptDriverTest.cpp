@@ -127,7 +127,9 @@ TEST(Tokenize, QuotesGroupAndCommentsEnd) {
     std::vector<std::string> words;
     std::string err = app::Tokenize(c.line, &words);
     EXPECT_EQ(err.empty(), c.ok) << c.line;
-    if (c.ok) EXPECT_EQ(words, c.words) << c.line;
+    if (c.ok) {
+      EXPECT_EQ(words, c.words) << c.line;
+    }
   }
 }
 
