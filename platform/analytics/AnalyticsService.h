@@ -1,0 +1,58 @@
+#pragma once
+// The state behind Analytics.h for one engine: settings, received events, the event log and the
+// dependency-check threads, which are stopped and joined when the engine shuts down.
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/analytics/DependencyStatus.h"
+#include "platform/analytics/EventLog.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Object.h"
+
+namespace analytics {
+
+class AnalyticsService : public engine::EngineSystem {
+ public:
+  explicit AnalyticsService(engine::Engine& engine);
+  ~AnalyticsService() override;
+
+  void CheckAndFixDependenciesAsync(engine::ObjectHandle owner,
+                                    std::function<void(DependencyStatus)> onMainThread);
+  void SetCollectionEnabled(bool enabled) { collectionEnabled_ = enabled; }
+  bool collectionEnabled() const { return collectionEnabled_; }
+  void SetSessionTimeout(std::chrono::seconds duration);
+  std::chrono::seconds sessionTimeout() const { return sessionTimeout_; }
+  void LogEvent(std::string_view name);
+  const std::vector<std::string>& received() const { return received_; }
+  std::string ApplySetting(std::string_view key, std::string_view value);
+
+  // Null while events stay in memory only.
+  const EventLog* eventLog() const { return log_.get(); }
+
+ private:
+  DependencyStatus reported_ = DependencyStatus::Available;
+  std::chrono::duration<double> latency_{0};
+  bool collectionEnabled_ = true;
+  std::chrono::seconds sessionTimeout_{std::chrono::minutes(30)};
+  std::vector<std::string> received_;
+  std::unique_ptr<EventLog> log_;
+  bool writeFailureReported_ = false;
+
+  // Guards stopping_ for the check threads, which wait on wake_ so shutdown need not sit out a
+  // long latency.
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::vector<std::thread> checks_;
+};
+
+}  // namespace analytics
