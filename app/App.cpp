@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app/CommandLine.h"
+#include "app/DriverCommands.h"
 #include "app/ScriptDriver.h"
 #include "game/scenes/SceneCatalog.h"
 #include "platform/engine/Application.h"
@@ -32,6 +33,7 @@ int RunHeadless(const Options& o, engine::Engine& engine) {
     source = o.script;
   }
   ScriptDriver driver(engine, o.step, std::cout);
+  AddPlatformCommands(driver);
   return driver.Run(*in, source);
 }
 

@@ -1,4 +1,6 @@
 #include "app/ScriptDriver.h"
+#include "app/DriverCommands.h"
+#include "platform/analytics/Analytics.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +224,27 @@ TEST_F(ProgramTest, BadScriptLineExitsNonZeroAndNamesTheLine) {
   EXPECT_NE(r.out.find("run.script:3: unknown command \"fly\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("{\"scene\":\"Boot\",\"loaded\":[\"Boot\"]}"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("\"time\""), std::string::npos) << "nothing after the bad line may run";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DriverTest, AnalyticsSettingsAndReceivedEvents) {
+  app::AddPlatformCommands(driver_);
+  ASSERT_EQ(driver_.RunLine("print events"), "");
+  EXPECT_EQ(out_.str(), "{\"events\":[]}\n");
+  analytics::LogEvent("GPGamePaused");
+  analytics::LogEvent("GPLevelStarted_Level_0");
+  out_.str("");
+  ASSERT_EQ(driver_.RunLine("print events"), "");
+  EXPECT_EQ(out_.str(), "{\"events\":[\"GPGamePaused\",\"GPLevelStarted_Level_0\"]}\n");
+
+  EXPECT_EQ(driver_.RunLine("analytics latency 0.5"), "");
+  std::string err = driver_.RunLine("analytics weather sunny");
+  EXPECT_NE(err.find("analytics: "), std::string::npos) << err;
+  EXPECT_NE(err.find("weather"), std::string::npos) << err;
+  EXPECT_NE(driver_.RunLine("analytics latency").find("analytics expects"), std::string::npos);
 }
 
 }  // namespace
