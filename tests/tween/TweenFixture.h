@@ -1,0 +1,90 @@
+#pragma once
+// A running engine at the headless frame step, a log listener, and checks for poses.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Math.h"
+#include "platform/tween/Tween.h"
+#include "platform/tween/TweenSystem.h"
+
+namespace tween {
+
+inline constexpr double kFrame = 1.0 / 60.0;
+
+class LogLines {
+ public:
+  LogLines() {
+    handle_ = engine::Log::AddListener([this](engine::LogLevel level, std::string_view line) {
+      lines_.emplace_back(level, std::string(line));
+    });
+  }
+  ~LogLines() { engine::Log::RemoveListener(handle_); }
+  LogLines(const LogLines&) = delete;
+  LogLines& operator=(const LogLines&) = delete;
+
+  std::vector<std::string> At(engine::LogLevel level) const {
+    std::vector<std::string> out;
+    for (auto& [l, line] : lines_)
+      if (l == level) out.push_back(line);
+    return out;
+  }
+  std::vector<std::string> Problems() const {
+    auto out = At(engine::LogLevel::Warning);
+    for (auto& e : At(engine::LogLevel::Error)) out.push_back(e);
+    return out;
+  }
+
+ private:
+  int handle_ = 0;
+  std::vector<std::pair<engine::LogLevel, std::string>> lines_;
+};
+
+class TweenTest : public ::testing::Test {
+ protected:
+  engine::GameObject* Make(const std::string& name, engine::Transform* parent = nullptr) {
+    return engine.CreateGameObject(name, parent);
+  }
+  void Frames(int n, double step = kFrame) {
+    for (int i = 0; i < n; ++i) engine.Step(step);
+  }
+  size_t Running() {
+    auto* s = engine.FindSystem<TweenSystem>();
+    return s ? s->runningCount() : 0;
+  }
+
+  engine::Engine engine;
+  LogLines log;
+};
+
+// Two rotations are the same pose when they carry the forward and up axes to the same places;
+// that reads far finer than an angle from acos near 1, and q and -q count as one.
+inline ::testing::AssertionResult SamePose(engine::Quaternion actual, engine::Quaternion expected,
+                                           float tolerance = 1e-4f) {
+  using engine::Vector3;
+  for (Vector3 axis : {Vector3::forward(), Vector3::up()}) {
+    Vector3 a = actual * axis, e = expected * axis;
+    if (Vector3::Distance(a, e) > tolerance) {
+      return ::testing::AssertionFailure()
+             << "axis (" << axis.x << ", " << axis.y << ", " << axis.z << ") goes to (" << a.x
+             << ", " << a.y << ", " << a.z << "), expected (" << e.x << ", " << e.y << ", " << e.z
+             << ")";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult Near(engine::Vector3 a, engine::Vector3 e,
+                                       float tolerance = 1e-5f) {
+  if (engine::Vector3::Distance(a, e) <= tolerance) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "(" << a.x << ", " << a.y << ", " << a.z << "), expected (" << e.x << ", " << e.y
+         << ", " << e.z << ")";
+}
+
+}  // namespace tween
