@@ -1,0 +1,26 @@
+#pragma once
+// An interstitial that also pays the player once it has been watched to its end.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ads/FullScreenAd.h"
+
+namespace ads {
+
+class RewardedInterstitialAd : public FullScreenAd,
+                               public std::enable_shared_from_this<RewardedInterstitialAd> {
+ public:
+  using LoadCallback =
+      std::function<void(std::shared_ptr<RewardedInterstitialAd>, const LoadAdError*)>;
+  // Answers once, with the ad or with an error.
+  static void Load(const std::string& adUnitId, const AdRequest& request, LoadCallback done);
+
+  using FullScreenAd::FullScreenAd;
+  // onReward runs at most once, and only if the player watches the ad to its end.
+  void Show(std::function<void(const Reward&)> onReward);
+  Reward GetRewardItem() const;
+};
+
+}  // namespace ads
