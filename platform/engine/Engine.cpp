@@ -326,9 +326,14 @@ void Engine::AdvanceSceneLoad() {
 
 void Engine::ActivateScene(const std::string& name) {
   auto def = std::find_if(sceneDefs_.begin(), sceneDefs_.end(), [&](auto& d) { return d.name == name; });
-  std::vector<GameObject*> old;
-  for (auto& s : scenes_) old.insert(old.end(), s->roots_.begin(), s->roots_.end());
-  DestroyNow(old, {});
+  // OnDestroy may make objects; they land in the scenes being torn down and must go with them,
+  // or they would outlive their scene with nothing left to reach or destroy them.
+  for (int guard = 0; guard < 64; ++guard) {
+    std::vector<GameObject*> old;
+    for (auto& s : scenes_) old.insert(old.end(), s->roots_.begin(), s->roots_.end());
+    if (old.empty()) break;
+    DestroyNow(old, {});
+  }
   scenes_.clear();
   scenes_.push_back(std::make_unique<Scene>(def->name, def->buildIndex));
   activeScene_ = scenes_.back().get();
@@ -408,7 +413,18 @@ void Engine::DestroyNow(std::vector<GameObject*> roots, std::vector<Component*> 
     return doomedSet.count(&b->gameObject()) ||
            std::find(doomedComps.begin(), doomedComps.end(), b) != doomedComps.end();
   };
-  for (auto& list : behaviours_) std::erase_if(list, dying);
+  if (updateWalks_ > 0) {
+    // A scene was loaded from inside an Update: the walk indexes the list, so leave holes
+    // rather than shifting entries under it; the walk compacts the lists when it ends.
+    for (auto& list : behaviours_)
+      for (Behaviour*& b : list)
+        if (b && dying(b)) {
+          b = nullptr;
+          behaviourHoles_ = true;
+        }
+  } else {
+    for (auto& list : behaviours_) std::erase_if(list, dying);
+  }
 
   for (Component* c : doomedComps) {
     auto& comps = c->gameObject_->components_;
@@ -501,14 +517,19 @@ void Engine::RunUpdates(uint8_t hook) {
   const char* name = list == 0 ? "Update" : list == 1 ? "LateUpdate" : "FixedUpdate";
   // Behaviours added during the walk start next frame; the list may grow, so index it.
   const size_t n = v.size();
+  ++updateWalks_;
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = v[i];
-    if (!b->started_ || !b->enableCalled_ || b->isDestroyPending()) continue;
+    if (!b || !b->started_ || !b->enableCalled_ || b->isDestroyPending()) continue;
     Guarded(*b, name, [&] {
       if (list == 0) b->Update();
       else if (list == 1) b->LateUpdate();
       else b->FixedUpdate();
     });
+  }
+  if (--updateWalks_ == 0 && behaviourHoles_) {
+    behaviourHoles_ = false;
+    for (auto& l : behaviours_) std::erase(l, nullptr);
   }
 }
 
@@ -527,10 +548,16 @@ void Engine::RunPhase(Phase phase) {
   for (auto& h : phaseHandlers_)
     if (h.phase == phase) snapshot.push_back(h);
   for (auto& h : snapshot) {
+    // One removed by an earlier handler of this walk does not run: what it serves may be gone.
+    if (std::none_of(phaseHandlers_.begin(), phaseHandlers_.end(),
+                     [&](auto& x) { return x.id == h.id; }))
+      continue;
     try {
       h.fn();
     } catch (const std::exception& e) {
       Log::Error("engine phase handler failed: {}", e.what());
+    } catch (...) {
+      Log::Error("engine phase handler failed");
     }
   }
 }

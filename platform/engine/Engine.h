@@ -213,6 +213,8 @@ class Engine {
   std::deque<std::shared_ptr<AsyncOperation>> pendingLoads_;
 
   std::vector<Behaviour*> behaviours_[3];  // Update, LateUpdate, FixedUpdate lists
+  int updateWalks_ = 0;                    // walks over those lists under way
+  bool behaviourHoles_ = false;            // destroyed entries nulled during a walk
   std::vector<ObjectHandle> startPending_;
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   std::vector<std::unique_ptr<InvokeEntry>> invokes_;

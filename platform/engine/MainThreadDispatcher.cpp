@@ -32,6 +32,8 @@ void MainThreadDispatcher::Drain() {
       p.step();
     } catch (const std::exception& e) {
       Log::Error("dispatched step failed: {}", e.what());
+    } catch (...) {
+      Log::Error("dispatched step failed");
     }
   }
 }

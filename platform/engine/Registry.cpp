@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Log.h"
 
 namespace engine {
 
@@ -113,11 +112,15 @@ std::string Registry::Invoke(Component& target, const TypeInfo& typeInfo, std::s
     std::string err = ParseArg(op->args[i], args[i], &parsed[i]);
     if (!err.empty()) return fmt::format("{}.{} argument {}: {}", type->name, opName, i + 1, err);
   }
+  // A failed operation is an error for the caller (the driver stops on it, a button logs it),
+  // not a success.
   try {
     Value v = op->invoke(target, parsed);
     if (result) *result = std::move(v);
   } catch (const std::exception& e) {
-    Log::Error("{}.{} failed: {}", type->name, opName, e.what());
+    return fmt::format("{}.{} failed: {}", type->name, opName, e.what());
+  } catch (...) {
+    return fmt::format("{}.{} failed with an unknown error", type->name, opName);
   }
   return {};
 }
