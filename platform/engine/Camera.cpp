@@ -6,6 +6,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/RenderSystem.h"
+#include "platform/engine/Screen.h"
 
 namespace engine {
 
@@ -15,12 +16,8 @@ Camera* Camera::main() {
   return rs ? rs->mainCamera() : nullptr;
 }
 
-int Camera::pixelWidth() const {
-  return Engine::Current().System<RenderSystem>().screenWidth();
-}
-int Camera::pixelHeight() const {
-  return Engine::Current().System<RenderSystem>().screenHeight();
-}
+int Camera::pixelWidth() const { return Screen::width(); }
+int Camera::pixelHeight() const { return Screen::height(); }
 float Camera::aspect() const {
   return static_cast<float>(pixelWidth()) / static_cast<float>(std::max(1, pixelHeight()));
 }

@@ -27,7 +27,7 @@ class Camera : public Behaviour {
   // active, enabled camera of any tag; null when none is on.
   static Camera* main();
 
-  // The screen the camera draws to, from the render system.
+  // The Screen the camera draws to.
   int pixelWidth() const;
   int pixelHeight() const;
   float aspect() const;

@@ -10,6 +10,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/MeshRenderer.h"
 #include "platform/engine/ParticleSystem.h"
+#include "platform/engine/Screen.h"
 
 namespace engine {
 
@@ -59,13 +60,13 @@ RenderSystem::~RenderSystem() {
 }
 
 void RenderSystem::SetScreenSize(int width, int height) {
-  if (width < 1 || height < 1) {
-    Log::Error("RenderSystem: screen size {} x {} is not at least 1 x 1; keeping {} x {}", width,
-               height, width_, height_);
-    return;
-  }
-  width_ = width;
-  height_ = height;
+  Screen::SetResolution(width, height);
+}
+int RenderSystem::screenWidth() const {
+  return Screen::width();
+}
+int RenderSystem::screenHeight() const {
+  return Screen::height();
 }
 
 void RenderSystem::Register(Camera* c) {
@@ -154,8 +155,8 @@ void RenderSystem::Collect(DrawList& out) const {
   out.particleBatches.clear();
   out.mainView = -1;
   out.shadowLight = -1;
-  out.screenWidth = width_;
-  out.screenHeight = height_;
+  out.screenWidth = Screen::width();
+  out.screenHeight = Screen::height();
   out.environment = environment;
 
   for (const MeshRenderer* r : meshRenderers_) {

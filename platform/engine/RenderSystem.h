@@ -27,11 +27,11 @@ class RenderSystem : public EngineSystem {
 
   DrawList::Environment environment;
 
-  // The drawable size in pixels; the backend sets it from the window. A size below 1 x 1 is
-  // reported and ignored.
+  // The drawable size, which is the Screen's: this is Screen::SetResolution, for a backend that
+  // sets up its render side in one place.
   void SetScreenSize(int width, int height);
-  int screenWidth() const { return width_; }
-  int screenHeight() const { return height_; }
+  int screenWidth() const;
+  int screenHeight() const;
 
   // What is to be drawn now. The overload reuses a list's memory from frame to frame.
   DrawList Collect() const;
@@ -68,8 +68,6 @@ class RenderSystem : public EngineSystem {
 
   Engine& engine_;
   int phaseHandler_ = 0;
-  int width_ = 1920;
-  int height_ = 1080;
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
   std::vector<MeshRenderer*> meshRenderers_;

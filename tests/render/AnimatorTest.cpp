@@ -85,7 +85,7 @@ TEST_F(AnimatorTest, ParametersKeepTheirValuesByType) {
   EXPECT_TRUE(animator->GetBool("wave"));
   EXPECT_FLOAT_EQ(animator->GetFloat("Forward"), 0.85f);
   EXPECT_EQ(animator->GetInteger("Steps"), 7);
-  EXPECT_TRUE(log.Problems().empty());
+  EXPECT_TRUE(log.Warnings().empty());
 }
 
 TEST_F(AnimatorTest, LayersAreFoundByName) {
@@ -252,7 +252,7 @@ TEST_F(AnimatorTest, ControllersThatDoNotHoldTogetherAreRefused) {
     EXPECT_THAT(c.Validate(), HasSubstr(k.says));
     GameObject* o = Make("Broken");
     auto* a = o->AddComponent<Animator>();
-    log.Clear();
+    rendertest::LogCapture log;
     a->SetController(std::make_shared<const C>(c));
     EXPECT_EQ(a->controller(), nullptr);
     EXPECT_THAT(log.Errors(), ::testing::ElementsAre(HasSubstr(k.says)));

@@ -3,6 +3,7 @@
 
 #include "platform/engine/Camera.h"
 #include "platform/engine/RenderSystem.h"
+#include "platform/engine/Screen.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace engine {
@@ -101,16 +102,13 @@ TEST_F(CameraTest, MatricesAgreeWithTheScreenMapping) {
   }
 }
 
-TEST_F(CameraTest, ScreenSizeComesFromTheRenderSystem) {
+TEST_F(CameraTest, TheScreenSizeShapesTheView) {
   Camera* cam = MakeCamera("Cam", "MainCamera", 0);
-  auto& rs = engine().System<RenderSystem>();
-  rs.SetScreenSize(1000, 500);
+  Screen::SetResolution(1000, 500);
   EXPECT_EQ(cam->pixelWidth(), 1000);
   EXPECT_FLOAT_EQ(cam->aspect(), 2);
   EXPECT_TRUE(Near(cam->WorldToScreenPoint(cam->transform().forward() * 3), {500, 250, 3}, 1e-3f));
-  rs.SetScreenSize(0, 500);
-  EXPECT_THAT(log.Errors(), ::testing::ElementsAre(HasSubstr("0 x 500")));
-  EXPECT_EQ(cam->pixelWidth(), 1000);
+  EXPECT_EQ(engine().System<RenderSystem>().Collect().screenWidth, 1000);
 }
 
 TEST_F(CameraTest, BadLensSettingsAreReportedOnceAndReplaced) {

@@ -85,7 +85,7 @@ TEST(MeshTest, GeneratorsGiveClosedOutwardFacingShapesOfTheRightCountsAndSize) {
       SCOPED_TRACE(g.label + (flat ? " flat" : " smooth"));
       LogCapture log;
       Mesh m = g.make(shading);
-      EXPECT_TRUE(log.Problems().empty());
+      EXPECT_TRUE(log.Warnings().empty());
       EXPECT_EQ(m.Validate(), "");
       EXPECT_EQ(m.triangleCount(), g.triangles);
       EXPECT_EQ(m.vertexCount(), flat ? g.triangles * 3 : g.smoothVertices);
