@@ -57,6 +57,10 @@ TEST_F(RectLayoutTest, AChildsRectangleComesFromItsParentsAnchorsPivotAndSize) {
        {-390, -280, 780, 560}, {570, 260}, {1350, 820}},
       {"along the top edge", {0, 1}, {1, 1}, {.5f, 1}, {0, 0}, {0, 100}, {-400, -100, 800, 100},
        {560, 740}, {1360, 840}},
+      // The anchored position is measured from the anchors blended by the pivot: here the
+      // lower-left corner.
+      {"stretched, pivot at the lower-left", {0, 0}, {1, 1}, {0, 0}, {10, 0}, {-100, -100},
+       {0, 0, 700, 500}, {570, 240}, {1270, 740}},
       {"pivot on the left edge", {.5f, .5f}, {.5f, .5f}, {0, .5f}, {0, 0}, {200, 100},
        {0, -50, 200, 100}, {960, 490}, {1160, 590}},
   };

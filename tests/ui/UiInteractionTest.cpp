@@ -286,6 +286,11 @@ TEST_F(ScrollTest, ADragThatStartsOnAButtonScrollsAndDoesNotClick) {
   Tap({660, 540});
   EXPECT_EQ(clicks[1], 1) << "a tap without a drag clicks";
 
+  // A short drag on button 2 (x 770..950): it rides along under the finger, yet does not click.
+  Drag({860, 540}, {820, 540}, 2);
+  EXPECT_FLOAT_EQ(X(), -340);
+  EXPECT_EQ(clicks[2], 0);
+
   Drag({700, 540}, {1700, 540}, 4);
   EXPECT_FLOAT_EQ(X(), 0) << "clamped at the first button";
   Drag({1200, 540}, {-2000, 540}, 8);
