@@ -24,13 +24,10 @@ void AnimationSystem::Unregister(Animator* a) {
 }
 
 void AnimationSystem::Advance() {
+  // Posing runs no game code, so the list cannot change under the walk.
   const float dt = static_cast<float>(engine_.deltaTime());
-  // Posing never adds or removes animators, but a copy costs little and keeps the walk safe.
-  std::vector<Animator*> list = animators_;
-  for (Animator* a : list)
-    if (std::find(animators_.begin(), animators_.end(), a) != animators_.end() &&
-        !a->isDestroyPending())
-      a->Advance(dt);
+  for (Animator* a : animators_)
+    if (!a->isDestroyPending()) a->Advance(dt);
 }
 
 }  // namespace engine

@@ -113,10 +113,13 @@ void Animator::Bind() {
       for (const auto& m : st.blend) list.push_back(clipIndex(m.clip));
     }
   }
-  for (Pose& p : scratch_) {
-    p.rotation.resize(parts_.size());
-    p.position.resize(parts_.size());
+  rest_.rotation.clear();
+  rest_.position.clear();
+  for (const Part& p : parts_) {
+    rest_.rotation.push_back(p.restRotation);
+    rest_.position.push_back(p.restPosition);
   }
+  for (Pose& p : scratch_) p = rest_;
 }
 
 void Animator::Warn(const std::string& key, std::string_view line) const {
@@ -270,21 +273,30 @@ void Animator::Play(const std::string& state, int layer) {
 
 // ---------------------------------------------------------------- playing
 
-float Animator::StateLength(int layer, int state) const {
+void Animator::Bracket(int layer, int state, size_t* lo, size_t* hi, float* between) const {
   const auto& st =
       controller_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(state)];
-  const auto& clips = stateClips_[static_cast<size_t>(layer)][static_cast<size_t>(state)];
-  auto len = [&](size_t k) { return clips_[static_cast<size_t>(clips[k])].clip->length; };
-  if (st.blend.empty()) return len(0);
+  *lo = *hi = 0;
+  *between = 0;
+  if (st.blend.empty()) return;
   const float v = values_.find(st.blendParameter)->second.f;
-  if (v <= st.blend.front().threshold) return len(0);
-  if (v >= st.blend.back().threshold) return len(clips.size() - 1);
-  for (size_t k = 0; k + 1 < st.blend.size(); ++k)
-    if (v <= st.blend[k + 1].threshold) {
-      float f = (v - st.blend[k].threshold) / (st.blend[k + 1].threshold - st.blend[k].threshold);
-      return Lerp(len(k), len(k + 1), f);
-    }
-  return len(clips.size() - 1);
+  const auto& b = st.blend;
+  if (v >= b.back().threshold) *lo = *hi = b.size() - 1;
+  if (v <= b.front().threshold || v >= b.back().threshold) return;
+  size_t k = 0;
+  while (v > b[k + 1].threshold) ++k;
+  *lo = k;
+  *hi = k + 1;
+  *between = (v - b[k].threshold) / (b[k + 1].threshold - b[k].threshold);
+}
+
+float Animator::StateLength(int layer, int state) const {
+  const auto& clips = stateClips_[static_cast<size_t>(layer)][static_cast<size_t>(state)];
+  size_t lo, hi;
+  float f;
+  Bracket(layer, state, &lo, &hi, &f);
+  return Lerp(clips_[static_cast<size_t>(clips[lo])].clip->length,
+              clips_[static_cast<size_t>(clips[hi])].clip->length, f);
 }
 
 bool Animator::Holds(const AnimatorController::Condition& c) const {
@@ -358,26 +370,19 @@ void Animator::SampleClip(int clip, float normalizedTime, Pose& pose) const {
 }
 
 void Animator::SampleState(int layer, int state, float normalizedTime, Pose& pose) const {
-  const auto& st =
-      controller_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(state)];
   const auto& clips = stateClips_[static_cast<size_t>(layer)][static_cast<size_t>(state)];
-  if (st.blend.empty()) {
-    SampleClip(clips[0], normalizedTime, pose);
+  size_t lo, hi;
+  float f;
+  Bracket(layer, state, &lo, &hi, &f);
+  if (lo == hi) {
+    SampleClip(clips[lo], normalizedTime, pose);
     return;
   }
-  const float v = values_.find(st.blendParameter)->second.f;
-  if (v <= st.blend.front().threshold) return SampleClip(clips.front(), normalizedTime, pose);
-  if (v >= st.blend.back().threshold) return SampleClip(clips.back(), normalizedTime, pose);
-  for (size_t k = 0; k + 1 < st.blend.size(); ++k)
-    if (v <= st.blend[k + 1].threshold) {
-      float f = (v - st.blend[k].threshold) / (st.blend[k + 1].threshold - st.blend[k].threshold);
-      Pose& other = scratch_[3];
-      other = pose;
-      SampleClip(clips[k], normalizedTime, pose);
-      SampleClip(clips[k + 1], normalizedTime, other);
-      BlendInto(pose, other, f);
-      return;
-    }
+  Pose& other = scratch_[3];
+  other = pose;
+  SampleClip(clips[lo], normalizedTime, pose);
+  SampleClip(clips[hi], normalizedTime, other);
+  BlendInto(pose, other, f);
 }
 
 void Animator::BlendInto(Pose& target, const Pose& source, float weight) const {
@@ -406,21 +411,14 @@ void Animator::Advance(float dt) {
   }
 
   Pose& pose = scratch_[0];
-  Pose rest;
-  rest.rotation.resize(parts_.size());
-  rest.position.resize(parts_.size());
-  for (size_t i = 0; i < parts_.size(); ++i) {
-    rest.rotation[i] = parts_[i].restRotation;
-    rest.position[i] = parts_[i].restPosition;
-  }
-  pose = rest;
+  pose = rest_;
   for (int l = 0; l < layerCount(); ++l) {
     const LayerState& ls = layers_[static_cast<size_t>(l)];
     const float w = l == 0 ? 1.0f : ls.weight;
     if (w <= 0) continue;
     const bool additive = controller_->layers[static_cast<size_t>(l)].blending ==
                           AnimatorController::Blending::Additive;
-    const Pose& base = additive ? rest : pose;
+    const Pose& base = additive ? rest_ : pose;
     Pose& layerPose = scratch_[1];
     layerPose = base;
     SampleState(l, ls.state, ls.time, layerPose);
@@ -436,10 +434,10 @@ void Animator::Advance(float dt) {
       continue;
     }
     for (size_t i = 0; i < parts_.size(); ++i) {
-      Quaternion turn = rest.rotation[i].Inverse() * layerPose.rotation[i];
+      Quaternion turn = rest_.rotation[i].Inverse() * layerPose.rotation[i];
       pose.rotation[i] =
           (pose.rotation[i] * Quaternion::Slerp(Quaternion::identity(), turn, w)).Normalized();
-      pose.position[i] += (layerPose.position[i] - rest.position[i]) * w;
+      pose.position[i] += (layerPose.position[i] - rest_.position[i]) * w;
     }
   }
 

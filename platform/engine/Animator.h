@@ -110,6 +110,9 @@ class Animator : public Behaviour {
   void Bind();
   int StateIndex(int layer, std::string_view name) const;
   float StateLength(int layer, int state) const;
+  // The two neighbouring motions of a blend state that bracket its parameter's value, and how
+  // far between them it lies; both the same (and 0) outside the thresholds or for one clip.
+  void Bracket(int layer, int state, size_t* lo, size_t* hi, float* between) const;
   bool Holds(const AnimatorController::Condition& c) const;
   void RunTransitions(int layer);
   void SampleClip(int clip, float normalizedTime, Pose& pose) const;
@@ -123,6 +126,7 @@ class Animator : public Behaviour {
   std::vector<BoundClip> clips_;
   // Per layer and state: the bound clip index of each state's clip or blend motions.
   std::vector<std::vector<std::vector<int>>> stateClips_;
+  Pose rest_;  // every bound part's pose when it was bound
   bool bound_ = false;
   mutable std::set<std::string, std::less<>> warned_;
   // Reused from frame to frame: the running pose, the layer's pose, its fading-out pose and a

@@ -3,7 +3,7 @@
 namespace engine {
 
 void DrawList::Clear() {
-  // clear() keeps the capacity, so a list reused frame after frame stops allocating.
+  // clear() keeps the capacity, so a list reused frame after frame seldom allocates.
   items.clear();
   views.clear();
   mainView = -1;

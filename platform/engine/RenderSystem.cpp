@@ -133,13 +133,9 @@ Bounds RenderSystem::TransformBounds(const Matrix4x4& m, const Bounds& local) {
 }
 
 void RenderSystem::SimulateParticles() {
+  // Simulating runs no game code, so the list cannot change under the walk.
   const float dt = static_cast<float>(engine_.deltaTime());
-  // A system may destroy or disable another from nowhere here, but be safe against a list that
-  // changes under the walk all the same.
-  std::vector<ParticleSystem*> systems = particleSystems_;
-  for (ParticleSystem* p : systems)
-    if (std::find(particleSystems_.begin(), particleSystems_.end(), p) != particleSystems_.end())
-      p->Simulate(dt);
+  for (ParticleSystem* p : particleSystems_) p->Simulate(dt);
 }
 
 DrawList RenderSystem::Collect() const {
@@ -149,12 +145,7 @@ DrawList RenderSystem::Collect() const {
 }
 
 void RenderSystem::Collect(DrawList& out) const {
-  out.items.clear();
-  out.lights.clear();
-  out.particles.clear();
-  out.particleBatches.clear();
-  out.mainView = -1;
-  out.shadowLight = -1;
+  out.Clear();
   out.screenWidth = Screen::width();
   out.screenHeight = Screen::height();
   out.environment = environment;
@@ -188,10 +179,9 @@ void RenderSystem::Collect(DrawList& out) const {
 
   const std::vector<Camera*> cams = activeCameras();
   const Camera* main = mainCamera();
-  out.views.resize(cams.size());
   for (size_t i = 0; i < cams.size(); ++i) {
     const Camera& c = *cams[i];
-    DrawList::View& v = out.views[i];
+    DrawList::View& v = out.views.emplace_back();
     v.camera = &c;
     v.view = c.worldToCameraMatrix();
     v.projection = c.projectionMatrix();
@@ -201,7 +191,6 @@ void RenderSystem::Collect(DrawList& out) const {
     v.clearFlags = static_cast<int>(c.clearFlags);
     v.clearColor = c.backgroundColor;
     v.depth = c.depth;
-    v.visible.clear();
     const auto planes = FrustumPlanes(v.viewProjection);
     for (size_t k = 0; k < out.items.size(); ++k)
       if (Intersects(planes, out.items[k].worldBounds))

@@ -50,7 +50,8 @@ void Renderer::Describe(TypeBuilder<Renderer>& t) {
   t.Field("castShadows", &Renderer::castShadows);
   t.Field("receiveShadows", &Renderer::receiveShadows);
   t.Getter("materialName", [](const Renderer& r) {
-    return r.materials_.empty() || !r.materials_[0] ? std::string() : r.materials_[0]->name;
+    auto m = r.sharedMaterial();
+    return m ? m->name : std::string();
   });
   t.Getter("mainTextureName", [](const Renderer& r) {
     auto m = r.sharedMaterial();

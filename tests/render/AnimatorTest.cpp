@@ -126,6 +126,17 @@ TEST_F(AnimatorTest, ForwardBlendsIdleWalkAndRun) {
   EXPECT_NEAR(leftArm->transform().localEulerAngles().x, 280, 0.05f);
 }
 
+TEST_F(AnimatorTest, AnAdditiveLayerTurnsOnTopOfTheBasePose) {
+  C c = CustomerController();
+  c.clips.push_back(Pose("Sway", "Body/LeftArm", {0, 0, 20}));
+  c.layers.push_back({"Sway", 0.5f, C::Blending::Additive, "", {{"Sway", "Sway", "", {}, 1}}, {}});
+  animator->SetController(std::make_shared<const C>(c));
+  animator->SetFloat("Forward", 0.5f);
+  Frames(1);
+  Quaternion expected = Quaternion::Euler(30, 0, 0) * Quaternion::Euler(0, 0, 10);
+  EXPECT_NEAR(Quaternion::Angle(leftArm->transform().localRotation(), expected), 0, 0.05f);
+}
+
 TEST_F(AnimatorTest, WaveStartsAndStopsWithItsBool) {
   animator->SetBool("wave", true);
   Frames(1);
