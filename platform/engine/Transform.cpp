@@ -10,6 +10,7 @@ namespace engine {
 
 void Transform::Touch() {
   ++version_;
+  if (poseChangeCounter_) ++*poseChangeCounter_;
   for (Transform* c : children_) c->Touch();
 }
 

@@ -53,6 +53,11 @@ class Transform : public Component {
 
   // Bumped on every change of this transform's pose, for systems that mirror it (physics).
   uint32_t version() const { return version_; }
+  // A system that mirrors many still poses (static physics) may give a counter that every pose
+  // change here, a parent's included, bumps too: one read then tells whether any of them moved.
+  // One counter per transform; null for none.
+  void SetPoseChangeCounter(uint32_t* counter) { poseChangeCounter_ = counter; }
+  uint32_t* poseChangeCounter() const { return poseChangeCounter_; }
 
  private:
   friend class GameObject;
@@ -64,6 +69,7 @@ class Transform : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   uint32_t version_ = 0;
+  uint32_t* poseChangeCounter_ = nullptr;
 };
 
 }  // namespace engine
