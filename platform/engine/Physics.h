@@ -10,7 +10,8 @@
 // Per fixed step: poses that game code changed are pushed to their bodies, the world steps,
 // moving bodies write their pose back (x, z and yaw; y stays), then trigger entries are
 // reported. Box2D only sees a trigger entry when one side is a dynamic body; a kinematic body
-// does not enter a static trigger.
+// does not enter a static trigger. An entry goes to every behaviour of the object, enabled or
+// not, so that a disabled one can switch itself on when something arrives.
 //
 // All static colliders are fixtures of one Box2D body, and their transforms share one pose
 // change counter, so that level geometry and triggers that stay put cost nothing per step
