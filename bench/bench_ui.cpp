@@ -16,8 +16,8 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/RectMask.h"
 #include "platform/engine/RectTransform.h"
-#include "platform/engine/ScrollRect.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/ScrollRect.h"
 #include "platform/engine/Text.h"
 #include "platform/engine/UISystem.h"
 
@@ -59,7 +59,8 @@ struct Shop {
       caption->gameObject().AddComponent<Text>("Small Oven");
       for (int b = 0; b < kButtonsPerRow; ++b) {
         RectTransform* br = Add(row->transform(), "Buy " + std::to_string(b));
-        br->SetAnchors({0.3f + 0.17f * static_cast<float>(b), 0.1f}, {0.45f + 0.17f * static_cast<float>(b), 0.9f});
+        br->SetAnchors({0.3f + 0.17f * static_cast<float>(b), 0.1f},
+                       {0.45f + 0.17f * static_cast<float>(b), 0.9f});
         br->SetSizeDelta({0, 0});
         br->gameObject().AddComponent<Image>();
         auto* button = br->gameObject().AddComponent<Button>();
@@ -79,7 +80,9 @@ struct Shop {
   int clicks = 0;
 };
 
-size_t Widgets(Shop& shop) { return shop.engine.System<UISystem>().DrawList().size(); }
+size_t Widgets(Shop& shop) {
+  return shop.engine.System<UISystem>().DrawList().size();
+}
 
 void BM_LayoutPass(benchmark::State& state) {
   Shop shop;

@@ -8,7 +8,8 @@ namespace engine {
 
 void Button::Describe(TypeBuilder<Button>& t) {
   t.Inherit<Selectable>()
-      .Getter("bindings", [](const Button& b) { return static_cast<int64_t>(b.onClick.bindings().size()); })
+      .Getter("bindings",
+              [](const Button& b) { return static_cast<int64_t>(b.onClick.bindings().size()); })
       .Op("Press", &Button::Press);
 }
 

@@ -25,12 +25,14 @@ bool Canvas::isRootCanvas() const {
 float Canvas::scaleFactor() const {
   auto* scaler = gameObject().GetComponent<CanvasScaler>();
   if (!scaler || !scaler->enabled()) return 1;
-  float s = scaler->ScaleFor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
+  float s =
+      scaler->ScaleFor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
   return s > 0 ? s : 1;
 }
 
 Vector2 Canvas::size() const {
-  return Vector2{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())} / scaleFactor();
+  return Vector2{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())} /
+         scaleFactor();
 }
 
 RectTransform& Canvas::rectTransform() {
@@ -52,7 +54,8 @@ void Canvas::ApplyRoot() {
   Transform& t = gameObject().transform();
   Vector3 world{rt.anchoredPosition_.x, rt.anchoredPosition_.y, 0};
   if (Vector3::Distance(t.position(), world) > 1e-4f) t.SetPosition(world);
-  if (Quaternion::Angle(t.rotation(), Quaternion::identity()) > 1e-3f) t.SetRotation(Quaternion::identity());
+  if (Quaternion::Angle(t.rotation(), Quaternion::identity()) > 1e-3f)
+    t.SetRotation(Quaternion::identity());
   Vector3 ps = t.parent() ? t.parent()->lossyScale() : Vector3::one();
   auto over = [s](float p) { return std::fabs(p) < 1e-9f ? s : s / p; };
   Vector3 local{over(ps.x), over(ps.y), over(ps.z)};
@@ -74,7 +77,9 @@ void Canvas::Awake() {
   Layout();
 }
 
-void Canvas::OnEnable() { Engine::Current().System<UISystem>().Register(this); }
+void Canvas::OnEnable() {
+  Engine::Current().System<UISystem>().Register(this);
+}
 
 void Canvas::OnDisable() {
   if (auto* ui = Engine::Current().FindSystem<UISystem>()) ui->Unregister(this);

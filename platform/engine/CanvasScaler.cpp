@@ -39,7 +39,8 @@ void CanvasScaler::SetMatchWidthOrHeight(float match) {
 
 void CanvasScaler::SetScaleFactor(float factor) {
   if (!(factor > 0) || !std::isfinite(factor)) {
-    Log::Error("CanvasScaler on \"{}\": scale factor {} must be above 0", gameObject().name, factor);
+    Log::Error("CanvasScaler on \"{}\": scale factor {} must be above 0", gameObject().name,
+               factor);
     return;
   }
   constant_ = factor;

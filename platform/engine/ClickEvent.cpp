@@ -8,7 +8,8 @@
 
 namespace engine {
 
-bool ClickEvent::AddBinding(Component* target, std::string operation, std::vector<std::string> args) {
+bool ClickEvent::AddBinding(Component* target, std::string operation,
+                            std::vector<std::string> args) {
   if (!target) {
     Log::Error("click binding {}: the target component is missing", operation);
     return false;

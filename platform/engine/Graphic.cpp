@@ -6,10 +6,13 @@
 namespace engine {
 
 void Graphic::Describe(TypeBuilder<Graphic>& t) {
-  t.Field("raycastTarget", &Graphic::raycastTarget_)
-      .Getter("alpha", [](const Graphic& g) { return g.color_.a; });
+  t.Field("raycastTarget", &Graphic::raycastTarget_).Getter("alpha", [](const Graphic& g) {
+    return g.color_.a;
+  });
 }
 
-RectTransform* Graphic::rectTransform() const { return gameObject().GetComponent<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+  return gameObject().GetComponent<RectTransform>();
+}
 
 }  // namespace engine

@@ -18,7 +18,8 @@ void Image::Describe(TypeBuilder<Image>& t) {
 
 void Image::SetFillAmount(float amount) {
   if (std::isnan(amount)) {
-    Log::Error("Image on \"{}\": fill amount is not a number; kept {}", gameObject().name, fillAmount_);
+    Log::Error("Image on \"{}\": fill amount is not a number; kept {}", gameObject().name,
+               fillAmount_);
     return;
   }
   fillAmount_ = Clamp01(amount);

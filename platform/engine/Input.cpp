@@ -20,14 +20,20 @@ float Dead(float v) {
 }
 
 // Whichever source is pushed further; keys give whole steps.
-float Combine(float keys, float stick) { return std::fabs(stick) > std::fabs(keys) ? stick : keys; }
+float Combine(float keys, float stick) {
+  return std::fabs(stick) > std::fabs(keys) ? stick : keys;
+}
 
 const char* ActionName(Input::Finger a) {
   switch (a) {
-    case Input::Finger::Down: return "down";
-    case Input::Finger::Move: return "move";
-    case Input::Finger::Up: return "up";
-    case Input::Finger::Cancel: return "cancel";
+    case Input::Finger::Down:
+      return "down";
+    case Input::Finger::Move:
+      return "move";
+    case Input::Finger::Up:
+      return "up";
+    case Input::Finger::Cancel:
+      return "cancel";
   }
   return "?";
 }
@@ -37,9 +43,13 @@ Input::Input(Engine& engine) : engine_(engine) {
   phaseHandler_ = engine_.AddPhaseHandler(Phase::Input, [this] { BeginFrame(); });
 }
 
-Input::~Input() { engine_.RemovePhaseHandler(phaseHandler_); }
+Input::~Input() {
+  engine_.RemovePhaseHandler(phaseHandler_);
+}
 
-Input* Input::Find() { return Engine::HasCurrent() ? &Engine::Current().System<Input>() : nullptr; }
+Input* Input::Find() {
+  return Engine::HasCurrent() ? &Engine::Current().System<Input>() : nullptr;
+}
 
 // ---------------------------------------------------------------- frame
 
@@ -109,7 +119,8 @@ void Input::ApplyFingerEvents() {
       case Finger::Up:
       case Finger::Cancel:
         if (!f) {
-          Log::Warning("Input: finger {} went {} while not down; ignored", e.id, ActionName(e.action));
+          Log::Warning("Input: finger {} went {} while not down; ignored", e.id,
+                       ActionName(e.action));
           break;
         }
         waiting.push_back(e.id);
@@ -128,7 +139,8 @@ void Input::ApplyFingerEvents() {
   for (auto& f : fingers_) {
     Touch& t = f.touch;
     t.deltaPosition = t.phase == TouchPhase::Began ? Vector2{} : t.position - f.lastFramePosition;
-    if (t.phase == TouchPhase::Stationary && t.deltaPosition != Vector2{}) t.phase = TouchPhase::Moved;
+    if (t.phase == TouchPhase::Stationary && t.deltaPosition != Vector2{})
+      t.phase = TouchPhase::Moved;
     touches_.push_back(t);
   }
 }
@@ -140,7 +152,9 @@ const std::vector<Touch>& Input::touches() {
   return in ? in->touches_ : NoTouches();
 }
 
-int Input::touchCount() { return static_cast<int>(touches().size()); }
+int Input::touchCount() {
+  return static_cast<int>(touches().size());
+}
 
 Touch Input::GetTouch(int index) {
   const auto& list = touches();
@@ -177,7 +191,9 @@ bool Input::GetKeyUp(KeyCode key) {
   Input* in = Find();
   return in && KeyIndex(key, &i) && in->keys_.up[i];
 }
-bool Input::GetBackDown() { return GetKeyDown(KeyCode::Escape) || GetKeyDown(KeyCode::Back); }
+bool Input::GetBackDown() {
+  return GetKeyDown(KeyCode::Escape) || GetKeyDown(KeyCode::Back);
+}
 
 bool Input::GetButton(GamepadButton b) {
   size_t i;

@@ -47,9 +47,9 @@ class Input final : public EngineSystem {
   static bool GetButtonUp(GamepadButton button);
   static float GetGamepadAxis(GamepadAxis axis);
 
-  // Virtual axes in -1..1: "Horizontal" (A/D, arrows, left stick, d-pad) and "Vertical" (W/S, arrows,
-  // left stick, d-pad), "LookHorizontal" and "LookVertical" (right stick). Keys give whole steps
-  // with no smoothing, so scripted runs repeat exactly; the larger of keys and stick wins.
+  // Virtual axes in -1..1: "Horizontal" (A/D, arrows, left stick, d-pad) and "Vertical" (W/S,
+  // arrows, left stick, d-pad), "LookHorizontal" and "LookVertical" (right stick). Keys give whole
+  // steps with no smoothing, so scripted runs repeat exactly; the larger of keys and stick wins.
   static float GetAxis(std::string_view name);
 
   // --- what the backends and the scripted driver call ---

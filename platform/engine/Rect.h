@@ -11,7 +11,9 @@ struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
   constexpr Rect() = default;
   constexpr Rect(float x_, float y_, float w, float h) : x(x_), y(y_), width(w), height(h) {}
-  static constexpr Rect MinMax(Vector2 lo, Vector2 hi) { return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}; }
+  static constexpr Rect MinMax(Vector2 lo, Vector2 hi) {
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+  }
 
   constexpr float xMin() const { return x; }
   constexpr float yMin() const { return y; }
@@ -23,7 +25,9 @@ struct Rect {
   constexpr Vector2 center() const { return {x + width / 2, y + height / 2}; }
   // The lower edges belong to the rectangle and the upper ones do not, so that two rectangles
   // that meet never both hold a point.
-  constexpr bool Contains(Vector2 p) const { return p.x >= x && p.x < xMax() && p.y >= y && p.y < yMax(); }
+  constexpr bool Contains(Vector2 p) const {
+    return p.x >= x && p.x < xMax() && p.y >= y && p.y < yMax();
+  }
   // Empty (zero size) when the two do not meet.
   static constexpr Rect Intersect(const Rect& a, const Rect& b) {
     float lx = std::max(a.x, b.x), ly = std::max(a.y, b.y);

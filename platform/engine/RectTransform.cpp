@@ -103,7 +103,8 @@ void RectTransform::SyncFromTransform() {
 }
 
 void RectTransform::WriteTransform(Vector2 parentSize, Vector2 parentPivot) {
-  Vector2 ref{Lerp(anchorMin_.x, anchorMax_.x, pivot_.x), Lerp(anchorMin_.y, anchorMax_.y, pivot_.y)};
+  Vector2 ref{Lerp(anchorMin_.x, anchorMax_.x, pivot_.x),
+              Lerp(anchorMin_.y, anchorMax_.y, pivot_.y)};
   Vector2 p{(ref.x - parentPivot.x) * parentSize.x + anchoredPosition_.x,
             (ref.y - parentPivot.y) * parentSize.y + anchoredPosition_.y};
   Transform& t = gameObject().transform();
@@ -162,8 +163,12 @@ void RectTransform::Refresh() const {
 
 // ---------------------------------------------------------------- changing
 
-void RectTransform::SetAnchorMin(Vector2 v) { SetAnchors(v, anchorMax_); }
-void RectTransform::SetAnchorMax(Vector2 v) { SetAnchors(anchorMin_, v); }
+void RectTransform::SetAnchorMin(Vector2 v) {
+  SetAnchors(v, anchorMax_);
+}
+void RectTransform::SetAnchorMax(Vector2 v) {
+  SetAnchors(anchorMin_, v);
+}
 
 void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
   if (!Accept(min, "anchorMin") || !Accept(max, "anchorMax")) return;
@@ -221,7 +226,8 @@ void RectTransform::SetSize(Vector2 s) {
   if (!Accept(s, "size")) return;
   Vector2 ps, pp;
   ParentFrame(&ps, &pp);
-  SetSizeDelta({s.x - (anchorMax_.x - anchorMin_.x) * ps.x, s.y - (anchorMax_.y - anchorMin_.y) * ps.y});
+  SetSizeDelta(
+      {s.x - (anchorMax_.x - anchorMin_.x) * ps.x, s.y - (anchorMax_.y - anchorMin_.y) * ps.y});
 }
 
 void RectTransform::Stretch() {

@@ -19,10 +19,18 @@ ScreenState& State() {
 }
 }  // namespace
 
-int Screen::width() { return State().width; }
-int Screen::height() { return State().height; }
-float Screen::dpi() { return State().dpi; }
-unsigned Screen::version() { return State().version; }
+int Screen::width() {
+  return State().width;
+}
+int Screen::height() {
+  return State().height;
+}
+float Screen::dpi() {
+  return State().dpi;
+}
+unsigned Screen::version() {
+  return State().version;
+}
 
 void Screen::SetResolution(int width, int height) {
   if (width < 1 || height < 1) {

@@ -9,7 +9,8 @@ class Screen {
   static int width();
   static int height();
   static float dpi();
-  // A size below 1 pixel or a dpi that is not above 0 is refused with an error; the old value stays.
+  // A size below 1 pixel or a dpi that is not above 0 is refused with an error; the old value
+  // stays.
   static void SetResolution(int width, int height);
   static void SetDpi(float dpi);
   // Bumped on every change, so that canvases can tell when to lay out again.

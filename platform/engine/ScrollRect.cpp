@@ -11,8 +11,12 @@
 namespace engine {
 
 namespace {
-float& Axis(Vector2& v, int a) { return a == 0 ? v.x : v.y; }
-float Axis(const Vector2& v, int a) { return a == 0 ? v.x : v.y; }
+float& Axis(Vector2& v, int a) {
+  return a == 0 ? v.x : v.y;
+}
+float Axis(const Vector2& v, int a) {
+  return a == 0 ? v.x : v.y;
+}
 
 // How far pulled content shows when pulled `over` past an edge: less and less the further it goes,
 // never more than the view.
@@ -64,13 +68,15 @@ void ScrollRect::SetDecelerationRate(float rate) {
     return;
   }
   if (rate < 0 || rate > 1)
-    Log::Warning("ScrollRect on \"{}\": deceleration rate {} is outside 0..1; clamped", gameObject().name, rate);
+    Log::Warning("ScrollRect on \"{}\": deceleration rate {} is outside 0..1; clamped",
+                 gameObject().name, rate);
   deceleration_ = Clamp01(rate);
 }
 
 void ScrollRect::SetElasticity(float seconds) {
   if (!(seconds >= 0) || !std::isfinite(seconds)) {
-    Log::Error("ScrollRect on \"{}\": elasticity {} must be 0 or more seconds", gameObject().name, seconds);
+    Log::Error("ScrollRect on \"{}\": elasticity {} must be 0 or more seconds", gameObject().name,
+               seconds);
     return;
   }
   elasticity_ = seconds;
@@ -105,8 +111,10 @@ Vector2 ScrollRect::BoundsOffset(Vector2 delta) const {
       lo -= extra * Axis(pivot, a);
       hi += extra * (1 - Axis(pivot, a));
     }
-    if (lo > vlo) Axis(offset, a) = vlo - lo;
-    else if (hi < vhi) Axis(offset, a) = vhi - hi;
+    if (lo > vlo)
+      Axis(offset, a) = vlo - lo;
+    else if (hi < vhi)
+      Axis(offset, a) = vhi - hi;
   }
   return offset;
 }
@@ -116,7 +124,9 @@ void ScrollRect::MoveContent(Vector2 anchored) {
   if (c && c->anchoredPosition() != anchored) c->SetAnchoredPosition(anchored);
 }
 
-void ScrollRect::OnPointerDown() { velocity_ = {}; }
+void ScrollRect::OnPointerDown() {
+  velocity_ = {};
+}
 
 void ScrollRect::OnBeginDrag(Vector2 screenPoint) {
   RectTransform* c = content_.get();
@@ -148,7 +158,9 @@ void ScrollRect::OnDrag(Vector2 screenPoint) {
   MoveContent(pos);
 }
 
-void ScrollRect::OnEndDrag() { dragging_ = false; }
+void ScrollRect::OnEndDrag() {
+  dragging_ = false;
+}
 
 void ScrollRect::OnDisable() {
   dragging_ = false;
@@ -170,7 +182,8 @@ void ScrollRect::LateUpdate() {
       if (!(a == 0 ? horizontal_ : vertical_)) {
         speed = 0;
       } else if (movement_ == MovementType::Elastic && Axis(offset, a) != 0) {
-        Axis(pos, a) = SmoothDamp(Axis(pos, a), Axis(pos, a) + Axis(offset, a), &speed, elasticity_, dt);
+        Axis(pos, a) =
+            SmoothDamp(Axis(pos, a), Axis(pos, a) + Axis(offset, a), &speed, elasticity_, dt);
         if (std::fabs(speed) < 1) speed = 0;
       } else if (inertia_) {
         speed *= std::pow(deceleration_, dt);

@@ -35,7 +35,9 @@ void Selectable::SetColors(Color normal, Color pressed, Color disabled) {
   UpdateLook();
 }
 
-bool Selectable::Usable() const { return interactable_ && isActiveAndEnabled(); }
+bool Selectable::Usable() const {
+  return interactable_ && isActiveAndEnabled();
+}
 
 void Selectable::SetPressedLook(bool pressed) {
   if (pressed == pressedLook_) return;
@@ -49,7 +51,9 @@ void Selectable::UpdateLook() {
   g->SetTint(!interactable_ ? disabled_ : pressedLook_ ? pressed_ : normal_);
 }
 
-void Selectable::OnEnable() { UpdateLook(); }
+void Selectable::OnEnable() {
+  UpdateLook();
+}
 
 void Selectable::OnDisable() {
   pressedLook_ = false;

@@ -25,8 +25,8 @@ float Slider::Constrain(float v) const {
 
 void Slider::SetRange(float min, float max) {
   if (!std::isfinite(min) || !std::isfinite(max) || min > max) {
-    Log::Error("Slider on \"{}\": range {}..{} is not a range; kept {}..{}", gameObject().name, min, max,
-               min_, max_);
+    Log::Error("Slider on \"{}\": range {}..{} is not a range; kept {}..{}", gameObject().name, min,
+               max, min_, max_);
     return;
   }
   min_ = min;
@@ -39,8 +39,12 @@ void Slider::SetWholeNumbers(bool v) {
   Set(value_, true);
 }
 
-void Slider::SetValue(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+void Slider::SetValue(float v) {
+  Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v) {
+  Set(v, false);
+}
 
 void Slider::Set(float v, bool notify) {
   if (std::isnan(v)) {
@@ -59,7 +63,9 @@ void Slider::Set(float v, bool notify) {
   }
 }
 
-float Slider::normalizedValue() const { return max_ > min_ ? (value_ - min_) / (max_ - min_) : 0; }
+float Slider::normalizedValue() const {
+  return max_ > min_ ? (value_ - min_) / (max_ - min_) : 0;
+}
 
 void Slider::SetDirection(Direction d) {
   direction_ = d;
@@ -78,10 +84,13 @@ void Slider::SetHandleRect(RectTransform* rt) {
 
 void Slider::UpdateVisuals() {
   const float t = normalizedValue();
-  const bool vertical = direction_ == Direction::BottomToTop || direction_ == Direction::TopToBottom;
-  const bool reversed = direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom;
+  const bool vertical =
+      direction_ == Direction::BottomToTop || direction_ == Direction::TopToBottom;
+  const bool reversed =
+      direction_ == Direction::RightToLeft || direction_ == Direction::TopToBottom;
   auto along = [&](float lo, float hi) {
-    return vertical ? std::pair{Vector2{0, lo}, Vector2{1, hi}} : std::pair{Vector2{lo, 0}, Vector2{hi, 1}};
+    return vertical ? std::pair{Vector2{0, lo}, Vector2{1, hi}}
+                    : std::pair{Vector2{lo, 0}, Vector2{hi, 1}};
   };
   if (RectTransform* f = fill_.get()) {
     auto [lo, hi] = reversed ? along(1 - t, 1) : along(0, t);
@@ -99,7 +108,8 @@ void Slider::SetFromScreen(Vector2 screenPoint) {
   Vector2 local;
   if (!rt || !RectTransform::ScreenPointToLocalPointInRectangle(*rt, screenPoint, &local)) return;
   Rect r = rt->rect();
-  const bool vertical = direction_ == Direction::BottomToTop || direction_ == Direction::TopToBottom;
+  const bool vertical =
+      direction_ == Direction::BottomToTop || direction_ == Direction::TopToBottom;
   float span = vertical ? r.height : r.width;
   if (span <= 0) return;
   float t = vertical ? (local.y - r.yMin()) / span : (local.x - r.xMin()) / span;

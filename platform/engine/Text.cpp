@@ -16,7 +16,8 @@ void Text::Describe(TypeBuilder<Text>& t) {
 
 void Text::SetFontSize(int size) {
   if (size < 1) {
-    Log::Error("Text on \"{}\": font size {} is below 1; kept {}", gameObject().name, size, fontSize_);
+    Log::Error("Text on \"{}\": font size {} is below 1; kept {}", gameObject().name, size,
+               fontSize_);
     return;
   }
   fontSize_ = size;

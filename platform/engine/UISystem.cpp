@@ -12,15 +12,17 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/RectMask.h"
 #include "platform/engine/RectTransform.h"
-#include "platform/engine/ScrollRect.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/ScrollRect.h"
 #include "platform/engine/Slider.h"
 #include "platform/engine/Text.h"
 
 namespace engine {
 
 namespace {
-float Cross(Vector2 a, Vector2 b, Vector2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+float Cross(Vector2 a, Vector2 b, Vector2 p) {
+  return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
 
 // Inside a convex quad of either winding, edges included; a quad squashed flat holds nothing.
 bool InQuad(const std::array<Vector2, 4>& q, Vector2 p) {
@@ -53,7 +55,9 @@ Graphic* AsGraphic(Component* c) {
   return dynamic_cast<Graphic*>(c);
 }
 
-Rect ScreenRect() { return {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}; }
+Rect ScreenRect() {
+  return {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
 
 // Where an object sits in the hierarchy, for ordering canvases of equal sort order.
 std::vector<int> HierarchyKey(const Transform& t, const std::vector<GameObject*>& roots) {
@@ -114,9 +118,11 @@ void UISystem::BuildDrawList() {
   if (roots.size() > 1) {
     std::vector<GameObject*> sceneRoots = engine_.AllRoots();
     std::vector<std::pair<Canvas*, std::vector<int>>> keyed;
-    for (Canvas* c : roots) keyed.emplace_back(c, HierarchyKey(c->gameObject().transform(), sceneRoots));
+    for (Canvas* c : roots)
+      keyed.emplace_back(c, HierarchyKey(c->gameObject().transform(), sceneRoots));
     std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) {
-      if (a.first->sortOrder() != b.first->sortOrder()) return a.first->sortOrder() < b.first->sortOrder();
+      if (a.first->sortOrder() != b.first->sortOrder())
+        return a.first->sortOrder() < b.first->sortOrder();
       return a.second < b.second;
     });
     for (size_t i = 0; i < roots.size(); ++i) roots[i] = keyed[i].first;
@@ -132,7 +138,8 @@ void UISystem::Collect(const Canvas& canvas, Transform& t, const Frame& parent, 
   // climb to the root for every corner.
   Frame f;
   if (parent.started) {
-    f.position = parent.position + parent.rotation * Vector3::Scale(parent.scale, t.localPosition());
+    f.position =
+        parent.position + parent.rotation * Vector3::Scale(parent.scale, t.localPosition());
     f.rotation = parent.rotation * t.localRotation();
     f.scale = Vector3::Scale(parent.scale, t.localScale());
   } else {
@@ -146,9 +153,12 @@ void UISystem::Collect(const Canvas& canvas, Transform& t, const Frame& parent, 
   for (auto& c : go.components()) {
     Component* raw = c.get();
     const std::string_view type = raw->TypeName();
-    if (type == RectTransform::kTypeName) rt = static_cast<RectTransform*>(raw);
-    else if (type == RectMask::kTypeName) masked |= static_cast<RectMask*>(raw)->enabled();
-    else drawn |= AsGraphic(raw) != nullptr;
+    if (type == RectTransform::kTypeName)
+      rt = static_cast<RectTransform*>(raw);
+    else if (type == RectMask::kTypeName)
+      masked |= static_cast<RectMask*>(raw)->enabled();
+    else
+      drawn |= AsGraphic(raw) != nullptr;
   }
   if (rt) {
     f.size = &t == &canvas.gameObject().transform() ? canvas.size() : rt->SizeIn(parent.size);
@@ -178,7 +188,8 @@ const std::vector<UISystem::DrawItem>& UISystem::DrawList() {
 Graphic* UISystem::Hit(Vector2 point) const {
   for (size_t i = drawList_.size(); i-- > 0;) {
     const DrawItem& d = drawList_[i];
-    if (d.graphic->raycastTarget() && d.clip.Contains(point) && InQuad(d.corners, point)) return d.graphic;
+    if (d.graphic->raycastTarget() && d.clip.Contains(point) && InQuad(d.corners, point))
+      return d.graphic;
   }
   return nullptr;
 }
@@ -190,6 +201,10 @@ Graphic* UISystem::Raycast(Vector2 screenPoint) {
 }
 
 // ---------------------------------------------------------------- touches
+
+bool UISystem::IsFingerOverUI(int fingerId) const {
+  return std::find(uiFingers_.begin(), uiFingers_.end(), fingerId) != uiFingers_.end();
+}
 
 Selectable* UISystem::PressHandler(Graphic* hit) {
   if (!hit) return nullptr;
@@ -214,6 +229,7 @@ void UISystem::DragHandlers(Graphic* hit, Slider** slider, ScrollRect** scroll) 
 
 void UISystem::HandleTouches() {
   const std::vector<Touch>& touches = Input::touches();
+  uiFingers_.clear();
   if (touches.empty() && pointers_.empty()) return;
   Layout();
   BuildDrawList();
@@ -222,7 +238,8 @@ void UISystem::HandleTouches() {
       Layout();
       BuildDrawList();
     }
-    auto it = std::find_if(pointers_.begin(), pointers_.end(), [&](auto& p) { return p.fingerId == t.fingerId; });
+    auto it = std::find_if(pointers_.begin(), pointers_.end(),
+                           [&](auto& p) { return p.fingerId == t.fingerId; });
     switch (t.phase) {
       case TouchPhase::Began:
         if (it != pointers_.end()) {
@@ -230,16 +247,20 @@ void UISystem::HandleTouches() {
           pointers_.erase(it);
         }
         Began(t);
+        if (pointers_.back().overUI) uiFingers_.push_back(t.fingerId);
         break;
       case TouchPhase::Moved:
-        if (it != pointers_.end()) Moved(*it, t.position);
+      case TouchPhase::Stationary:
+        if (it == pointers_.end()) break;
+        if (it->overUI) uiFingers_.push_back(t.fingerId);
+        if (t.phase == TouchPhase::Moved) Moved(*it, t.position);
         break;
-      case TouchPhase::Stationary: break;
       case TouchPhase::Ended:
       case TouchPhase::Canceled:
         if (it != pointers_.end()) {
           Pointer p = *it;
           pointers_.erase(it);
+          if (p.overUI) uiFingers_.push_back(t.fingerId);
           Ended(p, t.position, t.phase == TouchPhase::Canceled);
         }
         break;
@@ -248,7 +269,8 @@ void UISystem::HandleTouches() {
   // A finger the input no longer reports (its system was replaced) lets go without a click.
   std::vector<Pointer> gone;
   std::erase_if(pointers_, [&](const Pointer& p) {
-    bool missing = std::none_of(touches.begin(), touches.end(), [&](auto& t) { return t.fingerId == p.fingerId; });
+    bool missing = std::none_of(touches.begin(), touches.end(),
+                                [&](auto& t) { return t.fingerId == p.fingerId; });
     if (missing) gone.push_back(p);
     return missing;
   });
@@ -258,6 +280,7 @@ void UISystem::HandleTouches() {
 void UISystem::Began(const Touch& t) {
   Graphic* hit = Hit(t.position);
   Pointer p{t.fingerId, t.position, nullptr, nullptr, nullptr};
+  p.overUI = hit != nullptr;
   Selectable* press = PressHandler(hit);
   Slider* slider;
   ScrollRect* scroll;

@@ -57,6 +57,9 @@ class UISystem final : public EngineSystem {
   Graphic* Raycast(Vector2 screenPoint);
   // Whether a touch there would land on the UI rather than the 3D view.
   bool IsPointerOverUI(Vector2 screenPoint) { return Raycast(screenPoint) != nullptr; }
+  // Whether one of this frame's touches went down on the UI, so the 3D view (camera look) leaves
+  // it alone; true in its Ended frame too. Known once the UI has handled the frame's touches.
+  bool IsFingerOverUI(int fingerId) const;
 
   void Register(Canvas* canvas);
   void Unregister(Canvas* canvas);
@@ -70,6 +73,7 @@ class UISystem final : public EngineSystem {
     Ref<ScrollRect> scroll;
     bool dragging = false;
     bool mayClick = true;
+    bool overUI = false;
   };
 
   void HandleTouches();
@@ -97,6 +101,7 @@ class UISystem final : public EngineSystem {
   std::vector<Ref<Canvas>> canvases_;
   std::vector<DrawItem> drawList_;
   std::vector<Pointer> pointers_;
+  std::vector<int> uiFingers_;
   bool stale_ = true;  // a click may have changed what is on screen
 };
 

@@ -61,47 +61,46 @@ void InputTest::RunFrames(const std::vector<FrameRow>& frames) {
 TEST_F(InputTest, DragReportsPhasesAndPositionChangesFrameByFrame) {
   using P = TouchPhase;
   RunFrames({
-                       {{{3, Finger::Down, {100, 100}}}, {{3, P::Began, {100, 100}, {0, 0}}}},
-                       {{{3, Finger::Move, {110, 105}}}, {{3, P::Moved, {110, 105}, {10, 5}}}},
-                       {{}, {{3, P::Stationary, {110, 105}, {0, 0}}}},
-                       {{{3, Finger::Move, {120, 105}}, {3, Finger::Move, {130, 112}}},
-                        {{3, P::Moved, {130, 112}, {20, 7}}}},
-                       // Back where it was at the end of the last frame: it did not move.
-                       {{{3, Finger::Move, {140, 112}}, {3, Finger::Move, {130, 112}}},
-                        {{3, P::Stationary, {130, 112}, {0, 0}}}},
-                       {{{3, Finger::Up, {131, 110}}}, {{3, P::Ended, {131, 110}, {1, -2}}}},
-                       {{}, {}},
-                   });
+      {{{3, Finger::Down, {100, 100}}}, {{3, P::Began, {100, 100}, {0, 0}}}},
+      {{{3, Finger::Move, {110, 105}}}, {{3, P::Moved, {110, 105}, {10, 5}}}},
+      {{}, {{3, P::Stationary, {110, 105}, {0, 0}}}},
+      {{{3, Finger::Move, {120, 105}}, {3, Finger::Move, {130, 112}}},
+       {{3, P::Moved, {130, 112}, {20, 7}}}},
+      // Back where it was at the end of the last frame: it did not move.
+      {{{3, Finger::Move, {140, 112}}, {3, Finger::Move, {130, 112}}},
+       {{3, P::Stationary, {130, 112}, {0, 0}}}},
+      {{{3, Finger::Up, {131, 110}}}, {{3, P::Ended, {131, 110}, {1, -2}}}},
+      {{}, {}},
+  });
 }
 
 TEST_F(InputTest, EventsBetweenTwoFramesAreNotLost) {
   using P = TouchPhase;
   SCOPED_TRACE("a quick tap: down and up before one frame");
   RunFrames({
-                       {{{1, Finger::Down, {50, 60}}, {1, Finger::Move, {52, 60}}, {1, Finger::Up, {55, 61}}},
-                        {{1, P::Began, {52, 60}, {0, 0}}}},
-                       {{}, {{1, P::Ended, {55, 61}, {3, 1}}}},
-                       {{}, {}},
-                   });
+      {{{1, Finger::Down, {50, 60}}, {1, Finger::Move, {52, 60}}, {1, Finger::Up, {55, 61}}},
+       {{1, P::Began, {52, 60}, {0, 0}}}},
+      {{}, {{1, P::Ended, {55, 61}, {3, 1}}}},
+      {{}, {}},
+  });
   SCOPED_TRACE("a double tap: up and down again before one frame");
   RunFrames({
-                       {{{2, Finger::Down, {10, 10}}}, {{2, P::Began, {10, 10}, {0, 0}}}},
-                       {{{2, Finger::Up, {10, 10}}, {2, Finger::Down, {30, 10}}},
-                        {{2, P::Ended, {10, 10}, {0, 0}}}},
-                       {{}, {{2, P::Began, {30, 10}, {0, 0}}}},
-                   });
+      {{{2, Finger::Down, {10, 10}}}, {{2, P::Began, {10, 10}, {0, 0}}}},
+      {{{2, Finger::Up, {10, 10}}, {2, Finger::Down, {30, 10}}}, {{2, P::Ended, {10, 10}, {0, 0}}}},
+      {{}, {{2, P::Began, {30, 10}, {0, 0}}}},
+  });
 }
 
 TEST_F(InputTest, FingersAreListedInTheOrderTheyWentDownAndMoveIndependently) {
   using P = TouchPhase;
   RunFrames({
-                       {{{7, Finger::Down, {500, 500}}}, {{7, P::Began, {500, 500}, {0, 0}}}},
-                       {{{0, Finger::Down, {100, 100}}, {7, Finger::Move, {520, 500}}},
-                        {{7, P::Moved, {520, 500}, {20, 0}}, {0, P::Began, {100, 100}, {0, 0}}}},
-                       {{{7, Finger::Up, {520, 500}}, {0, Finger::Move, {100, 90}}},
-                        {{7, P::Ended, {520, 500}, {0, 0}}, {0, P::Moved, {100, 90}, {0, -10}}}},
-                       {{}, {{0, P::Stationary, {100, 90}, {0, 0}}}},
-                   });
+      {{{7, Finger::Down, {500, 500}}}, {{7, P::Began, {500, 500}, {0, 0}}}},
+      {{{0, Finger::Down, {100, 100}}, {7, Finger::Move, {520, 500}}},
+       {{7, P::Moved, {520, 500}, {20, 0}}, {0, P::Began, {100, 100}, {0, 0}}}},
+      {{{7, Finger::Up, {520, 500}}, {0, Finger::Move, {100, 90}}},
+       {{7, P::Ended, {520, 500}, {0, 0}}, {0, P::Moved, {100, 90}, {0, -10}}}},
+      {{}, {{0, P::Stationary, {100, 90}, {0, 0}}}},
+  });
 }
 
 TEST_F(InputTest, BadFingerEventsAreReportedAndChangeNothing) {

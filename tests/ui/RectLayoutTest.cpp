@@ -22,7 +22,9 @@ MATCHER_P2(Near3, expected, tolerance, "") {
          std::fabs(arg.z - expected.z) <= tolerance;
 }
 
-Vector2 XY(Vector3 v) { return {v.x, v.y}; }
+Vector2 XY(Vector3 v) {
+  return {v.x, v.y};
+}
 
 // A canvas over the 1920x1080 screen with an 800x600 panel in its middle: the panel covers
 // x 560..1360, y 240..840 on the screen.
@@ -43,26 +45,75 @@ TEST_F(RectLayoutTest, AChildsRectangleComesFromItsParentsAnchorsPivotAndSize) {
   struct Row {
     const char* what;
     Vector2 anchorMin, anchorMax, pivot, position, sizeDelta;
-    Rect local;                  // rect(): relative to the pivot
+    Rect local;                    // rect(): relative to the pivot
     Vector2 bottomLeft, topRight;  // on the screen
   };
   const Row rows[] = {
-      {"centred", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 50}, {-50, -25, 100, 50},
-       {910, 515}, {1010, 565}},
-      {"bottom-left corner, moved in", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {0, 0, 100, 50},
-       {570, 260}, {670, 310}},
-      {"top-right corner, moved in", {1, 1}, {1, 1}, {1, 1}, {-5, -5}, {50, 50}, {-50, -50, 50, 50},
-       {1305, 785}, {1355, 835}},
-      {"stretched with margins", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -40},
-       {-390, -280, 780, 560}, {570, 260}, {1350, 820}},
-      {"along the top edge", {0, 1}, {1, 1}, {.5f, 1}, {0, 0}, {0, 100}, {-400, -100, 800, 100},
-       {560, 740}, {1360, 840}},
+      {"centred",
+       {.5f, .5f},
+       {.5f, .5f},
+       {.5f, .5f},
+       {0, 0},
+       {100, 50},
+       {-50, -25, 100, 50},
+       {910, 515},
+       {1010, 565}},
+      {"bottom-left corner, moved in",
+       {0, 0},
+       {0, 0},
+       {0, 0},
+       {10, 20},
+       {100, 50},
+       {0, 0, 100, 50},
+       {570, 260},
+       {670, 310}},
+      {"top-right corner, moved in",
+       {1, 1},
+       {1, 1},
+       {1, 1},
+       {-5, -5},
+       {50, 50},
+       {-50, -50, 50, 50},
+       {1305, 785},
+       {1355, 835}},
+      {"stretched with margins",
+       {0, 0},
+       {1, 1},
+       {.5f, .5f},
+       {0, 0},
+       {-20, -40},
+       {-390, -280, 780, 560},
+       {570, 260},
+       {1350, 820}},
+      {"along the top edge",
+       {0, 1},
+       {1, 1},
+       {.5f, 1},
+       {0, 0},
+       {0, 100},
+       {-400, -100, 800, 100},
+       {560, 740},
+       {1360, 840}},
       // The anchored position is measured from the anchors blended by the pivot: here the
       // lower-left corner.
-      {"stretched, pivot at the lower-left", {0, 0}, {1, 1}, {0, 0}, {10, 0}, {-100, -100},
-       {0, 0, 700, 500}, {570, 240}, {1270, 740}},
-      {"pivot on the left edge", {.5f, .5f}, {.5f, .5f}, {0, .5f}, {0, 0}, {200, 100},
-       {0, -50, 200, 100}, {960, 490}, {1160, 590}},
+      {"stretched, pivot at the lower-left",
+       {0, 0},
+       {1, 1},
+       {0, 0},
+       {10, 0},
+       {-100, -100},
+       {0, 0, 700, 500},
+       {570, 240},
+       {1270, 740}},
+      {"pivot on the left edge",
+       {.5f, .5f},
+       {.5f, .5f},
+       {0, .5f},
+       {0, 0},
+       {200, 100},
+       {0, -50, 200, 100},
+       {960, 490},
+       {1160, 590}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -85,7 +136,8 @@ TEST_F(RectLayoutTest, ChildrenFollowWhenTheParentChanges) {
   bar->SetAnchors({0, 1}, {1, 1});
   bar->SetPivot({0.5f, 1});
   bar->SetSizeDelta({-40, 80});
-  RectTransform* icon = engine.CreateGameObject("Icon", &bar->transform())->AddComponent<RectTransform>();
+  RectTransform* icon =
+      engine.CreateGameObject("Icon", &bar->transform())->AddComponent<RectTransform>();
   icon->SetAnchors({1, 0.5f}, {1, 0.5f});
   icon->SetSizeDelta({40, 40});
 
@@ -152,7 +204,8 @@ TEST_F(RectLayoutTest, ValuesThatAreNotFiniteAreRefused) {
   rt->SetAnchoredPosition({INFINITY, 0});
   EXPECT_EQ(rt->sizeDelta(), (Vector2{100, 100}));
   EXPECT_EQ(rt->anchoredPosition(), (Vector2{0, 0}));
-  EXPECT_THAT(log.Problems(), HasSubstr("RectTransform on \"Box\": sizeDelta (nan, 5) is not a finite point"));
+  EXPECT_THAT(log.Problems(),
+              HasSubstr("RectTransform on \"Box\": sizeDelta (nan, 5) is not a finite point"));
 }
 
 // The edge operations, for a 300x120 rectangle that starts off-centre with an odd pivot.
@@ -169,14 +222,59 @@ TEST_F(RectLayoutTest, StretchAnchorOperationsGiveTheTablesValues) {
   // offset (sx*w, sy*h). Side: pivot (sx/2, sy/2), anchors (0, 0)..(sx, sy), size offset
   // ((1-sx)*w, (1-sy)*h). The anchored position is 0 in every row.
   const Row rows[] = {
-      {"top: far side (0, 1)", FarSide, {0, 1}, {.5f, 1}, {0, 1}, {1, 1}, {0, 120}, {560, 720}, {1360, 840}},
-      {"bottom: side (1, 0)", Side, {1, 0}, {.5f, 0}, {0, 0}, {1, 0}, {0, 120}, {560, 240}, {1360, 360}},
-      {"far side (1, 1): top-right corner", FarSide, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {300, 120},
-       {1060, 720}, {1360, 840}},
-      {"far side (1, 0): right edge", FarSide, {1, 0}, {1, .5f}, {1, 0}, {1, 1}, {300, 0}, {1060, 240},
+      {"top: far side (0, 1)",
+       FarSide,
+       {0, 1},
+       {.5f, 1},
+       {0, 1},
+       {1, 1},
+       {0, 120},
+       {560, 720},
        {1360, 840}},
-      {"side (0, 1): left edge", Side, {0, 1}, {0, .5f}, {0, 0}, {0, 1}, {300, 0}, {560, 240}, {860, 840}},
-      {"side (1, 1): the whole parent", Side, {1, 1}, {.5f, .5f}, {0, 0}, {1, 1}, {0, 0}, {560, 240},
+      {"bottom: side (1, 0)",
+       Side,
+       {1, 0},
+       {.5f, 0},
+       {0, 0},
+       {1, 0},
+       {0, 120},
+       {560, 240},
+       {1360, 360}},
+      {"far side (1, 1): top-right corner",
+       FarSide,
+       {1, 1},
+       {1, 1},
+       {1, 1},
+       {1, 1},
+       {300, 120},
+       {1060, 720},
+       {1360, 840}},
+      {"far side (1, 0): right edge",
+       FarSide,
+       {1, 0},
+       {1, .5f},
+       {1, 0},
+       {1, 1},
+       {300, 0},
+       {1060, 240},
+       {1360, 840}},
+      {"side (0, 1): left edge",
+       Side,
+       {0, 1},
+       {0, .5f},
+       {0, 0},
+       {0, 1},
+       {300, 0},
+       {560, 240},
+       {860, 840}},
+      {"side (1, 1): the whole parent",
+       Side,
+       {1, 1},
+       {.5f, .5f},
+       {0, 0},
+       {1, 1},
+       {0, 0},
+       {560, 240},
        {1360, 840}},
   };
   for (const Row& r : rows) {
@@ -185,8 +283,10 @@ TEST_F(RectLayoutTest, StretchAnchorOperationsGiveTheTablesValues) {
     rt->SetPivot({0.3f, 0.7f});
     rt->SetSizeDelta({300, 120});
     rt->SetAnchoredPosition({40, -30});
-    if (r.op == FarSide) SetStretchAnchorToFarSide(*rt, r.s);
-    else SetStretchAnchorToSide(*rt, r.s);
+    if (r.op == FarSide)
+      SetStretchAnchorToFarSide(*rt, r.s);
+    else
+      SetStretchAnchorToSide(*rt, r.s);
     EXPECT_EQ(rt->pivot(), r.pivot);
     EXPECT_EQ(rt->anchorMin(), r.anchorMin);
     EXPECT_EQ(rt->anchorMax(), r.anchorMax);
@@ -237,11 +337,13 @@ TEST_F(RectLayoutTest, TheScalerBlendsWidthAndHeightRatiosInLogSpace) {
     SCOPED_TRACE(::testing::Message() << r.width << "x" << r.height << " match " << r.match);
     Screen::SetResolution(r.width, r.height);
     scaler->SetMatchWidthOrHeight(r.match);
-    EXPECT_NEAR(scaler->ScaleFor({static_cast<float>(r.width), static_cast<float>(r.height)}), r.scale, 1e-5f);
+    EXPECT_NEAR(scaler->ScaleFor({static_cast<float>(r.width), static_cast<float>(r.height)}),
+                r.scale, 1e-5f);
     Frames();
     EXPECT_NEAR(canvas->scaleFactor(), r.scale, 1e-5f);
     EXPECT_THAT(canvas->rectTransform().size(), Near2(r.canvasSize, 1e-2f));
-    EXPECT_THAT(canvas->transform().localScale(), Near3((Vector3{r.scale, r.scale, r.scale}), 1e-5f));
+    EXPECT_THAT(canvas->transform().localScale(),
+                Near3((Vector3{r.scale, r.scale, r.scale}), 1e-5f));
   }
 }
 

@@ -60,7 +60,8 @@ class UiTest : public ::testing::Test {
     return canvas;
   }
   // Centred on its parent by default.
-  RectTransform* MakeRect(Transform& parent, const std::string& name, Vector2 position, Vector2 size) {
+  RectTransform* MakeRect(Transform& parent, const std::string& name, Vector2 position,
+                          Vector2 size) {
     GameObject* go = engine.CreateGameObject(name, &parent);
     auto* rt = go->AddComponent<RectTransform>();
     rt->SetSizeDelta(size);
@@ -76,9 +77,15 @@ class UiTest : public ::testing::Test {
     return b;
   }
 
-  void Down(Vector2 at, int finger = 1) { Input::InjectFinger(finger, Input::Finger::Down, at.x, at.y); }
-  void Move(Vector2 at, int finger = 1) { Input::InjectFinger(finger, Input::Finger::Move, at.x, at.y); }
-  void Up(Vector2 at, int finger = 1) { Input::InjectFinger(finger, Input::Finger::Up, at.x, at.y); }
+  void Down(Vector2 at, int finger = 1) {
+    Input::InjectFinger(finger, Input::Finger::Down, at.x, at.y);
+  }
+  void Move(Vector2 at, int finger = 1) {
+    Input::InjectFinger(finger, Input::Finger::Move, at.x, at.y);
+  }
+  void Up(Vector2 at, int finger = 1) {
+    Input::InjectFinger(finger, Input::Finger::Up, at.x, at.y);
+  }
   // Down, then up at the same place a frame later, each seen by a frame.
   void Tap(Vector2 at) {
     Down(at);

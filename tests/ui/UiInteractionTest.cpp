@@ -18,7 +18,9 @@ namespace engine::testing {
 class ClickTarget : public Behaviour {
   KC_TYPE(ClickTarget)
   static void Describe(TypeBuilder<ClickTarget>& t) {
-    t.Op("Add", &ClickTarget::Add).Op("Rename", &ClickTarget::Rename).Op("Fail", &ClickTarget::Fail);
+    t.Op("Add", &ClickTarget::Add)
+        .Op("Rename", &ClickTarget::Rename)
+        .Op("Fail", &ClickTarget::Fail);
   }
   void Add(int n) { total += n; }
   void Rename(std::string n, bool loud) { name = loud ? n + "!" : n; }
@@ -163,6 +165,29 @@ TEST_F(UiInteractionTest, AClickNeedsThePressAndTheReleaseOnTheButton) {
   EXPECT_FALSE(button->isPressed());
 }
 
+TEST_F(UiInteractionTest, FingersThatWentDownOnTheUiAreKnownUntilTheyLift) {
+  int clicks = 0;
+  MakeButton(canvas->transform(), "Pause", {0, 0}, {300, 120}, &clicks);
+  UISystem& ui = engine.System<UISystem>();
+  Down({960, 540}, 1);  // on the button
+  Down({100, 100}, 2);  // on the 3D view
+  Frames();
+  EXPECT_TRUE(ui.IsFingerOverUI(1));
+  EXPECT_FALSE(ui.IsFingerOverUI(2));
+  Move({100, 100}, 1);  // slides off the button: still the UI's finger
+  Move({960, 540}, 2);  // slides onto it: still the view's
+  Frames();
+  EXPECT_TRUE(ui.IsFingerOverUI(1));
+  EXPECT_FALSE(ui.IsFingerOverUI(2));
+  Up({100, 100}, 1);
+  Up({960, 540}, 2);
+  Frames();
+  EXPECT_TRUE(ui.IsFingerOverUI(1)) << "in its Ended frame";
+  EXPECT_EQ(clicks, 0);
+  Frames();
+  EXPECT_FALSE(ui.IsFingerOverUI(1));
+}
+
 TEST_F(UiInteractionTest, TwoFingersOnTwoButtonsClickBoth) {
   int left = 0, right = 0;
   MakeButton(canvas->transform(), "Left", {-400, 0}, {200, 100}, &left);
@@ -184,7 +209,8 @@ TEST_F(UiInteractionTest, BindingsRunRegisteredOperationsInOrderThenListeners) {
   int clicks = 0;
   Button* button = MakeButton(canvas->transform(), "Play", {0, 0}, {300, 120}, &clicks);
   std::vector<std::string> order;
-  button->onClick.Add(&order, "log", [&] { order.push_back("listener " + std::to_string(target->total)); });
+  button->onClick.Add(&order, "log",
+                      [&] { order.push_back("listener " + std::to_string(target->total)); });
   ASSERT_TRUE(button->onClick.AddBinding(target, "Add", {"5"}));
   ASSERT_TRUE(button->onClick.AddBinding(target, "Rename", {"Level 1", "true"}));
   ASSERT_TRUE(button->onClick.AddBinding(target, "Add", {"-2"}));
@@ -242,7 +268,8 @@ TEST_F(UiInteractionTest, TextAndFieldsReadThroughTheRegistry) {
   int clicks = 0;
   Button* button = MakeButton(canvas->transform(), "Play", {0, 0}, {300, 120}, &clicks);
   button->SetInteractable(false);
-  EXPECT_EQ(std::get<bool>(Registry::Find("Button")->FindField("interactable")->read(*button)), false);
+  EXPECT_EQ(std::get<bool>(Registry::Find("Button")->FindField("interactable")->read(*button)),
+            false);
 }
 
 // A horizontal list of ten 180-wide buttons, 200 apart, in a 600x200 window at the screen's
@@ -260,7 +287,8 @@ class ScrollTest : public UiInteractionTest {
     scroll->SetContent(content);
     scroll->SetVertical(false);
     for (int i = 0; i < 10; ++i) {
-      Button* b = MakeButton(content->transform(), "Level " + std::to_string(i), {0, 0}, {180, 180}, &clicks[i]);
+      Button* b = MakeButton(content->transform(), "Level " + std::to_string(i), {0, 0}, {180, 180},
+                             &clicks[i]);
       auto* rt = b->GetComponent<RectTransform>();
       rt->SetAnchors({0, 0.5f}, {0, 0.5f});
       rt->SetAnchoredPosition({100.0f + 200.0f * static_cast<float>(i), 0});
@@ -396,12 +424,13 @@ TEST_F(SliderTest, ValuesAreClampedIntoTheRangeAndRoundedForWholeNumbers) {
     float set, expected;
   };
   const Row rows[] = {
-      {0, 1, false, 0.25f, 0.25f}, {0, 1, false, 1.5f, 1},  {0, 1, false, -3, 0},
-      {-10, 10, false, -12, -10},  {0, 5, true, 2.4f, 2},    {0, 5, true, 2.6f, 3},
+      {0, 1, false, 0.25f, 0.25f}, {0, 1, false, 1.5f, 1}, {0, 1, false, -3, 0},
+      {-10, 10, false, -12, -10},  {0, 5, true, 2.4f, 2},  {0, 5, true, 2.6f, 3},
       {0, 5, true, 9, 5},          {2, 2, false, 7, 2},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(::testing::Message() << r.min << ".." << r.max << (r.whole ? " whole" : "") << " set " << r.set);
+    SCOPED_TRACE(::testing::Message()
+                 << r.min << ".." << r.max << (r.whole ? " whole" : "") << " set " << r.set);
     slider->SetRange(r.min, r.max);
     slider->SetWholeNumbers(r.whole);
     slider->SetValue(r.set);
