@@ -174,14 +174,17 @@ void Engine::OnBehaviourEnabledChanged(Behaviour& b) {
 
 void Engine::ActivateBehaviour(Behaviour& b) {
   if (b.isDestroyPending()) return;
+  // A hook that loads a scene at once destroys this behaviour under us; the handle tells.
+  const ObjectHandle self = b.handle();
   if (!b.awoken_) {
     b.awoken_ = true;
     Guarded(b, "Awake", [&] { b.Awake(); });
+    if (!ObjectTable::Resolve(self)) return;
   }
   if (b.enabled_ && !b.enableCalled_ && b.gameObject().activeInHierarchy() && !b.isDestroyPending()) {
     b.enableCalled_ = true;
     Guarded(b, "OnEnable", [&] { b.OnEnable(); });
-    if (!b.started_) startPending_.push_back(b.handle());
+    if (ObjectTable::Resolve(self) && !b.started_) startPending_.push_back(self);
   }
 }
 
@@ -197,6 +200,8 @@ void Engine::SyncActivation(GameObject& obj) {
     return;
   }
   const bool active = obj.activeInHierarchy();
+  // A hook that loads a scene at once takes this object with it: stop when it is gone.
+  const ObjectHandle self = obj.handle();
   // Indices are re-read at every step: hooks may add components or children.
   for (size_t i = 0; i < obj.components_.size(); ++i) {
     auto* b = dynamic_cast<Behaviour*>(obj.components_[i].get());
@@ -207,13 +212,16 @@ void Engine::SyncActivation(GameObject& obj) {
       ActivateBehaviour(*b);
     } else {
       DeactivateBehaviour(*b);
+      if (!ObjectTable::Resolve(self)) return;
       StopRoutines(*b);
     }
+    if (!ObjectTable::Resolve(self)) return;
   }
   for (size_t i = 0; i < obj.transform_->children_.size(); ++i) {
     GameObject& child = obj.transform_->children_[i]->gameObject();
     if (active && !obj.activeInHierarchy()) return;
     if (child.activeSelf_ || !active) SyncActivation(child);
+    if (!ObjectTable::Resolve(self)) return;
   }
 }
 
@@ -305,6 +313,17 @@ bool Engine::LoadScene(std::string_view name) {
     Log::Error("LoadScene: no scene named \"{}\" is registered", name);
     return false;
   }
+  if (teardowns_ > 0) {
+    // From OnDisable or OnDestroy while objects are torn down: replacing the scenes now would
+    // free what the teardown is walking, so it is done first thing next frame.
+    Log::Warning("LoadScene(\"{}\") during a teardown: it loads at the start of the next frame",
+                 name);
+    auto op = std::make_shared<AsyncOperation>();
+    op->sceneName = std::string(name);
+    op->framesLoaded = std::max(1, config_.sceneLoadFrames);
+    pendingLoads_.push_front(op);
+    return true;
+  }
   ActivateScene(std::string(name));
   return true;
 }
@@ -369,6 +388,7 @@ void Engine::FlushDestroyed() {
 }
 
 void Engine::DestroyNow(std::vector<GameObject*> roots, std::vector<Component*> components) {
+  ++teardowns_;
   std::vector<ObjectHandle> rootHandles, compHandles;
   for (auto* r : roots) rootHandles.push_back(r->handle());
   for (auto* c : components) compHandles.push_back(c->handle());
@@ -439,6 +459,7 @@ void Engine::DestroyNow(std::vector<GameObject*> roots, std::vector<Component*> 
     }
   }
   std::erase_if(objects_, [&](auto& p) { return doomedSet.count(p.get()) > 0; });
+  --teardowns_;
 }
 
 // ---------------------------------------------------------------- frame

@@ -101,7 +101,8 @@ class Engine {
   bool HasScene(std::string_view name) const;
   // Null (and an error in the log) for a scene that is not registered.
   std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
-  // Replaces the loaded scenes now; used at start-up. False for an unknown scene.
+  // Replaces the loaded scenes now; used at start-up. False for an unknown scene. Called from
+  // OnDisable or OnDestroy during a teardown, it is done at the start of the next frame.
   bool LoadScene(std::string_view name);
   Scene* activeScene() const { return activeScene_; }
   std::vector<Scene*> loadedScenes() const;  // without the kept scene
@@ -215,6 +216,7 @@ class Engine {
   std::vector<Behaviour*> behaviours_[3];  // Update, LateUpdate, FixedUpdate lists
   int updateWalks_ = 0;                    // walks over those lists under way
   bool behaviourHoles_ = false;            // destroyed entries nulled during a walk
+  int teardowns_ = 0;                      // DestroyNow calls under way
   std::vector<ObjectHandle> startPending_;
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   std::vector<std::unique_ptr<InvokeEntry>> invokes_;

@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -149,6 +151,77 @@ TEST_F(SceneTest, LoadSceneFromInsideUpdateLeavesTheRestOfTheWalkSound) {
   EXPECT_EQ(engine().FindByPath("Doomed"), nullptr);
   Frames(1);
   EXPECT_EQ(tally->updates, 3);
+}
+
+// Loads another scene at once from one of its hooks.
+class Jumper : public Behaviour {
+  KC_TYPE(Jumper)
+  explicit Jumper(std::string hook) : hook_(std::move(hook)) {}
+  void Awake() override { JumpIf("Awake"); }
+  void OnEnable() override { JumpIf("OnEnable"); }
+  void Start() override { JumpIf("Start"); }
+
+ private:
+  void JumpIf(const char* hook) {
+    if (hook_ == hook) Engine::Current().LoadScene("Town");
+  }
+  std::string hook_;
+};
+
+TEST_F(SceneTest, LoadSceneFromAnActivationHookTakesTheCallerWithItSafely) {
+  for (const char* hook : {"Awake", "OnEnable", "Start"}) {
+    SCOPED_TRACE(hook);
+    RestartEngine();
+    trace.clear();
+    engine().RegisterScene("Town", 2,
+                           [this](Scene&) { Make("Street")->AddComponent<Tracer>(&trace); });
+    // A boot scene whose first object moves on: its other components and children are
+    // still waiting for their Awake when the scene goes.
+    engine().RegisterScene("Boot", 0, [this, hook](Scene&) {
+      GameObject* boot = Make("Boot");
+      boot->AddComponent<Jumper>(hook);
+      boot->AddComponent<Tracer>(&trace);
+      Make("Logo", &boot->transform())->AddComponent<Tracer>(&trace);
+    });
+    ASSERT_TRUE(engine().LoadScene("Boot"));
+    Frames(2);
+    EXPECT_EQ(engine().activeScene()->name(), "Town");
+    EXPECT_EQ(engine().FindByPath("Boot"), nullptr);
+    EXPECT_NE(engine().FindByPath("Street"), nullptr);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "Street Awake"), 1);
+  }
+}
+
+// Moves on to another scene when it goes.
+class Quitter : public Behaviour {
+  KC_TYPE(Quitter)
+  void OnDestroy() override { Engine::Current().LoadScene("Town"); }
+};
+
+TEST_F(SceneTest, LoadSceneFromATeardownIsDoneAtTheStartOfTheNextFrame) {
+  LogCapture log;
+  int townsBuilt = 0;
+  engine().RegisterScene("Town", 2, [&](Scene&) {
+    ++townsBuilt;
+    Make("Street")->AddComponent<Tracer>(&trace);
+  });
+  ASSERT_TRUE(engine().LoadScene("Kitchen"));
+  GameObject* van = Make("Van");
+  van->AddComponent<Quitter>();
+  Make("Driver", &van->transform())->AddComponent<Tracer>(&trace);
+  engine().Destroy(van);
+  Frames(1);
+  EXPECT_EQ(townsBuilt, 0);
+  EXPECT_THAT(log.Warnings(), ElementsAre(HasSubstr("\"Town\"")));
+  Frames(1);
+  EXPECT_EQ(townsBuilt, 1);
+  EXPECT_EQ(engine().activeScene()->name(), "Town");
+  EXPECT_EQ(engine().FindByPath("Counter"), nullptr);
+
+  // At engine teardown there is no next frame: nothing is built while the engine goes.
+  Make("Van")->AddComponent<Quitter>();
+  RestartEngine();
+  EXPECT_EQ(townsBuilt, 1);
 }
 
 // A manager with an event, and listeners that find it to subscribe and, in OnDestroy, to
