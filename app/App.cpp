@@ -9,6 +9,8 @@
 #include "app/CommandLine.h"
 #include "app/DriverCommands.h"
 #include "app/ScriptDriver.h"
+#include "app/WindowDemo.h"
+#include "app/WindowedRun.h"
 #include "game/scenes/SceneCatalog.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -56,6 +58,7 @@ int Main(int argc, char** argv) {
   config.seed = o.seed ? *o.seed : std::random_device{}();
   engine::Engine engine(config);
   game::RegisterGameScenes(engine);
+  RegisterWindowDemo(engine);
 
   std::string first = o.scene.empty() ? game::kBootScene : o.scene;
   if (!engine.HasScene(first)) {
@@ -66,8 +69,7 @@ int Main(int argc, char** argv) {
 
   if (o.headless) return RunHeadless(o, engine);
 
-  engine::Log::Error("this build has no window yet; run with --headless --script FILE");
-  return 1;
+  return RunWindowed(o, engine);
 }
 
 }  // namespace app

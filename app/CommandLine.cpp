@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <iostream>
+#include <string_view>
 
 namespace app {
 
@@ -23,6 +24,15 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int* exitCode) {
   uint32_t seed = 0;
   auto* seedOpt = cli.add_option("--seed", seed, "Seed of the game's random numbers");
   cli.add_flag("--verbose", o.verbose, "Write information lines to the log too");
+  std::string windowSize;
+  auto* windowedOpt =
+      cli.add_option("--windowed", windowSize, "Window size, WIDTHxHEIGHT (default 1280x720)");
+  cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen instead of opening a window");
+  cli.add_option("--screenshot", o.screenshot,
+                 "Write the last frame as a PNG file and end the run");
+  cli.add_option("--frames", o.frames,
+                 "Frames to run before ending (with --screenshot: before the picture)")
+      ->check(CLI::Range(1, 100000000));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -36,12 +46,52 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int* exitCode) {
     *exitCode = 2;
     return std::nullopt;
   }
+  if (windowedOpt->count() > 0 && !ParseWindowSize(windowSize, &o.windowWidth, &o.windowHeight)) {
+    std::cerr << "kitchen-courier: --windowed wants WIDTHxHEIGHT such as 1280x720 (each 1 to "
+                 "16384), not \""
+              << windowSize << "\"\n";
+    *exitCode = 2;
+    return std::nullopt;
+  }
+  if (windowedOpt->count() > 0 && o.fullscreen) {
+    std::cerr << "kitchen-courier: choose --windowed WxH or --fullscreen, not both\n";
+    *exitCode = 2;
+    return std::nullopt;
+  }
+  if (o.headless && (windowedOpt->count() > 0 || o.fullscreen || !o.screenshot.empty())) {
+    std::cerr << "kitchen-courier: --windowed, --fullscreen and --screenshot need a window; drop "
+                 "--headless\n";
+    *exitCode = 2;
+    return std::nullopt;
+  }
   if (!o.headless && !o.script.empty()) {
     std::cerr << "kitchen-courier: --script drives headless runs only; add --headless\n";
     *exitCode = 2;
     return std::nullopt;
   }
   return o;
+}
+
+bool ParseWindowSize(const std::string& text, int* width, int* height) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+  const auto number = [](std::string_view digits, int* out) {
+    if (digits.empty() || digits.size() > 5) return false;
+    int v = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
+    }
+    if (v < 1 || v > 16384) return false;
+    *out = v;
+    return true;
+  };
+  const std::string_view all(text);
+  int w = 0, h = 0;
+  if (!number(all.substr(0, x), &w) || !number(all.substr(x + 1), &h)) return false;
+  *width = w;
+  *height = h;
+  return true;
 }
 
 }  // namespace app

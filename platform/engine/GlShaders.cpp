@@ -91,7 +91,8 @@ void main() {
   }
   vec3 color = albedo.rgb * light + uEmission;
   if (uFog.z > 0.5) {
-    float t = clamp((distance(vWorld, uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    float d = distance(vWorld, uCameraPosition);
+    float t = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     color = mix(color, uFogColor, t);
   }
   fragColor = vec4(color, albedo.a);
@@ -150,7 +151,7 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aLocal;     // from the rectangle's centre, in its own pixels
 layout(location = 4) in vec4 aShape;     // half width, half height, corner radius, kind
-layout(location = 5) in vec2 aFill;      // method (0 none, 1 horizontal, 2 vertical, 3 radial), amount
+layout(location = 5) in vec2 aFill;      // method (0 none, 1 across, 2 up, 3 radial), amount
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
@@ -225,7 +226,8 @@ Shader Compile(GLenum type, const char* source, std::string* log) {
 
 }  // namespace
 
-Program BuildProgram(const char* name, const char* vertex, const char* fragment, std::string* error) {
+Program BuildProgram(const char* name, const char* vertex, const char* fragment,
+                     std::string* error) {
   std::string log;
   Shader vs = Compile(GL_VERTEX_SHADER, vertex, &log);
   if (!vs) {

@@ -24,6 +24,7 @@ extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 
 // A linked program, or an empty one with *error holding the compiler's or linker's log.
-Program BuildProgram(const char* name, const char* vertex, const char* fragment, std::string* error);
+Program BuildProgram(const char* name, const char* vertex, const char* fragment,
+                     std::string* error);
 
 }  // namespace engine::gl

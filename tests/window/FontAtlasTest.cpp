@@ -1,0 +1,194 @@
+// The glyph atlas and text layout on the CPU, with the font the game ships with.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/FontAtlas.h"
+#include "platform/engine/FontFiles.h"
+
+namespace engine {
+namespace {
+
+class FontAtlasTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string from, error;
+    std::vector<uint8_t> ttf = ReadFontFile(UiFontCandidates(), &from, &error);
+    ASSERT_FALSE(ttf.empty()) << error;
+    font_ = FontAtlas::Create(std::move(ttf), &error).release();
+    ASSERT_NE(font_, nullptr) << error;
+  }
+  static void TearDownTestSuite() {
+    delete font_;
+    font_ = nullptr;
+  }
+  static float Left(const std::vector<FontAtlas::Quad>& q) {
+    float v = 1e9f;
+    for (auto& g : q) v = std::min(v, g.min.x);
+    return v;
+  }
+  static float Right(const std::vector<FontAtlas::Quad>& q) {
+    float v = -1e9f;
+    for (auto& g : q) v = std::max(v, g.max.x);
+    return v;
+  }
+  static float Top(const std::vector<FontAtlas::Quad>& q) {
+    float v = -1e9f;
+    for (auto& g : q) v = std::max(v, g.max.y);
+    return v;
+  }
+  static float Bottom(const std::vector<FontAtlas::Quad>& q) {
+    float v = 1e9f;
+    for (auto& g : q) v = std::min(v, g.min.y);
+    return v;
+  }
+  static FontAtlas* font_;
+};
+FontAtlas* FontAtlasTest::font_ = nullptr;
+
+TEST_F(FontAtlasTest, TextIsPlacedByItsAlignmentInsideTheRectangle) {
+  ASSERT_NE(font_, nullptr);
+  const Rect r(100, 50, 400, 120);
+  struct Case {
+    FontAtlas::HAlign h;
+    FontAtlas::VAlign v;
+  };
+  for (Case c : {Case{FontAtlas::HAlign::Left, FontAtlas::VAlign::Top},
+                 Case{FontAtlas::HAlign::Center, FontAtlas::VAlign::Middle},
+                 Case{FontAtlas::HAlign::Right, FontAtlas::VAlign::Bottom}}) {
+    SCOPED_TRACE(static_cast<int>(c.h));
+    std::vector<FontAtlas::Quad> q;
+    font_->LayoutText("Deliver", 40, r, c.h, c.v, false, &q);
+    ASSERT_EQ(q.size(), 7u);
+    EXPECT_GE(Left(q), r.x - 1);
+    EXPECT_LE(Right(q), r.xMax() + 1);
+    EXPECT_GE(Bottom(q), r.y - 1);
+    EXPECT_LE(Top(q), r.yMax() + 1);
+    const float leftGap = Left(q) - r.x, rightGap = r.xMax() - Right(q);
+    const float topGap = r.yMax() - Top(q), bottomGap = Bottom(q) - r.y;
+    if (c.h == FontAtlas::HAlign::Left) {
+      EXPECT_LT(leftGap, 6);
+    }
+    if (c.h == FontAtlas::HAlign::Right) {
+      EXPECT_LT(rightGap, 6);
+    }
+    if (c.h == FontAtlas::HAlign::Center) {
+      EXPECT_NEAR(leftGap, rightGap, 4);
+    }
+    if (c.v == FontAtlas::VAlign::Top) {
+      EXPECT_LT(topGap, 14);
+    }
+    if (c.v == FontAtlas::VAlign::Bottom) {
+      EXPECT_LT(bottomGap, 14);
+    }
+    if (c.v == FontAtlas::VAlign::Middle) {
+      EXPECT_NEAR(topGap, bottomGap, 10);
+    }
+  }
+}
+
+TEST_F(FontAtlasTest, WrappingBreaksAtSpacesToFitTheWidth) {
+  ASSERT_NE(font_, nullptr);
+  const std::string text = "Carry the dish to the food box before the timer runs out";
+  const float width = 300;
+  const std::vector<std::string> lines = font_->BreakLines(text, 28, width, true);
+  ASSERT_GT(lines.size(), 1u);
+  std::string joined;
+  for (const std::string& l : lines) {
+    EXPECT_LE(font_->MeasureLine(l, 28), width) << l;
+    joined += (joined.empty() ? "" : " ") + l;
+  }
+  EXPECT_EQ(joined, text);
+  // Line breaks of its own always count; without wrap nothing else breaks.
+  EXPECT_EQ(font_->BreakLines("Level\nObjective", 28, 10, false),
+            (std::vector<std::string>{"Level", "Objective"}));
+  // A word longer than the width still gets its line.
+  EXPECT_EQ(font_->BreakLines("Supercalifragilistic", 28, 20, true),
+            std::vector<std::string>{"Supercalifragilistic"});
+}
+
+TEST_F(FontAtlasTest, SizesBetweenTheBakedOnesScaleSmoothly) {
+  ASSERT_NE(font_, nullptr);
+  float last = 0;
+  for (float size : {10.0f, 14.0f, 17.0f, 20.0f, 33.0f, 56.0f, 80.0f, 120.0f}) {
+    const float w = font_->MeasureLine("Coins 150", size);
+    EXPECT_GT(w, last) << size;
+    // Advance grows in proportion to size, whichever bake it came from.
+    EXPECT_NEAR(w / size, font_->MeasureLine("Coins 150", 40) / 40, 0.08f) << size;
+    last = w;
+  }
+}
+
+TEST_F(FontAtlasTest, CharactersOutsideTheAtlasShowAsTheReplacementSign) {
+  ASSERT_NE(font_, nullptr);
+  std::vector<FontAtlas::Quad> unknown, replacement;
+  font_->LayoutLine("\xe4\xb8\xad", 28, {}, &unknown);  // a CJK character
+  font_->LayoutLine("\xef\xbf\xbd", 28, {}, &replacement);
+  ASSERT_EQ(unknown.size(), 1u);
+  ASSERT_EQ(replacement.size(), 1u);
+  EXPECT_EQ(unknown[0].uvMin, replacement[0].uvMin);
+  // Latin-1 and the euro sign are in the atlas.
+  std::vector<FontAtlas::Quad> euro;
+  font_->LayoutLine("\xe2\x82\xac", 28, {}, &euro);
+  ASSERT_EQ(euro.size(), 1u);
+  EXPECT_NE(euro[0].uvMin, replacement[0].uvMin);
+}
+
+TEST(Utf8Test, DecodesAndRefusesMalformedSequences) {
+  struct Case {
+    std::string bytes;
+    std::vector<uint32_t> codepoints;
+  };
+  const std::vector<Case> cases = {
+      {"Ab", {'A', 'b'}},
+      {"\xc3\xa9", {0xe9}},
+      {"\xe2\x82\xac", {0x20ac}},
+      {"\xf0\x9f\x8d\x95", {0x1f355}},
+      {"\xc3", {0xfffd}},                          // cut short
+      {"\xe2\x82", {0xfffd, 0xfffd}},              // cut short: each byte refused
+      {"\xc0\xaf", {0xfffd, 0xfffd}},              // overlong
+      {"\xed\xa0\x80", {0xfffd, 0xfffd, 0xfffd}},  // a UTF-16 surrogate
+      {"\x80"
+       "a",
+       {0xfffd, 'a'}},  // a stray continuation byte
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> got;
+    for (size_t i = 0; i < c.bytes.size();) got.push_back(FontAtlas::DecodeUtf8(c.bytes, &i));
+    EXPECT_EQ(got, c.codepoints) << ::testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(FontFilesTest, AMissingFontNamesEveryPlaceTried) {
+  std::string from, error;
+  const std::vector<uint8_t> bytes =
+      ReadFontFile({"/nonexistent/a.ttf", "/nonexistent/b.ttf"}, &from, &error);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_NE(error.find("/nonexistent/a.ttf"), std::string::npos) << error;
+  EXPECT_NE(error.find("/nonexistent/b.ttf"), std::string::npos) << error;
+  EXPECT_NE(error.find("fonts-dejavu-core"), std::string::npos) << error;
+}
+
+TEST(FontFilesTest, KcFontComesFirst) {
+  setenv("KC_FONT", "/somewhere/Custom.ttf", 1);
+  const std::vector<std::string> c = UiFontCandidates();
+  unsetenv("KC_FONT");
+  ASSERT_FALSE(c.empty());
+  EXPECT_EQ(c.front(), "/somewhere/Custom.ttf");
+}
+
+TEST(FontAtlasCreateTest, BytesThatAreNoFontAreRefused) {
+  std::string error;
+  EXPECT_EQ(FontAtlas::Create({}, &error), nullptr);
+  EXPECT_NE(error.find("not a TrueType font"), std::string::npos);
+  error.clear();
+  EXPECT_EQ(FontAtlas::Create(std::vector<uint8_t>(4096, 0x5a), &error), nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace engine

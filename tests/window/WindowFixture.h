@@ -1,0 +1,163 @@
+#pragma once
+// A live engine with the SDL window backend on it. The window tests need a display: without one
+// they fail and say so, unless KC_NO_DISPLAY_TESTS=1 asks to skip them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/Canvas.h"
+#include "platform/engine/Color32.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Light.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/Mesh.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/SdlBackend.h"
+#include "platform/engine/Text.h"
+
+namespace engine::testing {
+
+class WindowLog {
+ public:
+  WindowLog() {
+    handle_ = Log::AddListener([this](LogLevel level, std::string_view line) {
+      std::lock_guard lock(mutex_);
+      if (level != LogLevel::Info) problems_ += std::string(line) + "\n";
+    });
+  }
+  ~WindowLog() { Log::RemoveListener(handle_); }
+  WindowLog(const WindowLog&) = delete;
+  WindowLog& operator=(const WindowLog&) = delete;
+  std::string problems() const {
+    std::lock_guard lock(mutex_);
+    return problems_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string problems_;
+  int handle_ = 0;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 360;
+
+  void SetUp() override {
+    // A sound card is not what these tests are about; SDL's dummy device pulls from the mixer
+    // on a timer all the same.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine_ = std::make_unique<Engine>();
+  }
+  void TearDown() override {
+    backend_.reset();
+    engine_.reset();
+  }
+
+  // Opens the window over what the test has built. False when there is none (and the test has
+  // failed or been skipped).
+  bool Open(bool audio = false) {
+    SdlBackend::Config config;
+    config.width = kWidth;
+    config.height = kHeight;
+    config.vsync = false;
+    config.audio = audio;
+    // Off screen is drawn by the same GLES 3 driver, so the pictures are as real.
+    config.allowOffscreen = true;
+    std::string error;
+    backend_ = SdlBackend::Create(*engine_, config, &error);
+    if (backend_) return true;
+    NoDisplay(error);
+    return false;
+  }
+  static void NoDisplay(const std::string& error) {
+    const char* skip = std::getenv("KC_NO_DISPLAY_TESTS");
+    if (skip && std::string_view(skip) == "1") {
+      GTEST_SKIP() << "KC_NO_DISPLAY_TESTS=1: no window: " << error;
+    } else {
+      ADD_FAILURE() << "the window tests need a display and none could be used: " << error
+                    << "\nRun them under xvfb-run (./dev test does), or set KC_NO_DISPLAY_TESTS=1 "
+                       "to skip them.";
+    }
+  }
+
+  // Draws frames; the last one is read back.
+  Screenshot Draw(int frames = 1) {
+    Screenshot shot;
+    for (int i = 0; i < frames; ++i) backend_->RunFrame(i + 1 == frames ? &shot : nullptr);
+    return shot;
+  }
+
+  GameObject* MakeCamera(Vector3 position, Vector3 target, Color background) {
+    GameObject* go = engine_->CreateGameObject("Camera");
+    go->tag = "MainCamera";
+    go->transform().SetPosition(position);
+    go->transform().LookAt(target);
+    auto* cam = go->AddComponent<Camera>();
+    cam->backgroundColor = background;
+    return go;
+  }
+  Light* MakeSun(Quaternion rotation, Color color, float intensity, bool shadows) {
+    GameObject* go = engine_->CreateGameObject("Sun");
+    go->transform().SetRotation(rotation);
+    auto* l = go->AddComponent<Light>();
+    l->color = color;
+    l->intensity = intensity;
+    l->shadows = shadows;
+    return l;
+  }
+  GameObject* MakeSolid(std::shared_ptr<const Mesh> mesh, Color color, Vector3 position,
+                        Vector3 scale) {
+    GameObject* go = engine_->CreateGameObject("Solid");
+    go->transform().SetPosition(position);
+    go->transform().SetLocalScale(scale);
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->mesh = std::move(mesh);
+    r->SetSharedMaterial(std::make_shared<Material>("Solid", color));
+    return go;
+  }
+  // A canvas at one screen pixel per unit.
+  Transform* MakeCanvas() {
+    GameObject* go = engine_->CreateGameObject("Canvas");
+    go->AddComponent<Canvas>();
+    return &go->transform();
+  }
+  // Anchored at the canvas's top-left corner; position is from that corner, y down.
+  RectTransform* MakeRect(Transform* parent, const char* name, Vector2 fromTopLeft, Vector2 size) {
+    GameObject* go = engine_->CreateGameObject(name, parent);
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->SetAnchors({0, 1}, {0, 1});
+    rt->SetPivot({0, 1});
+    rt->SetAnchoredPosition({fromTopLeft.x, -fromTopLeft.y});
+    rt->SetSize(size);
+    return rt;
+  }
+
+  static int Distance(Color32 a, Color32 b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+  }
+  static float Luminance(Color32 c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+  static std::string Show(Color32 c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
+           ")";
+  }
+
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<SdlBackend> backend_;
+};
+
+}  // namespace engine::testing
