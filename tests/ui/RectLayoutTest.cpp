@@ -404,6 +404,34 @@ TEST_F(RectLayoutTest, ScreenWorldAndLocalConversionsRoundTrip) {
   EXPECT_THAT(local, Near2(r.max(), 1e-3f));
 }
 
+// What a level list does to jump to a level: both positions into the list window's space, then the
+// content moved by the difference, so that the target sits at the window's origin.
+TEST_F(RectLayoutTest, WorldPositionsConvertedIntoAParentsSpacePlaceContentExactly) {
+  Screen::SetResolution(2400, 1080);  // scale 1.25: world pixels and canvas units differ
+  RectTransform* view = MakeRect(canvas->transform(), "Levels", {0, 0}, {600, 200});
+  RectTransform* content = MakeRect(view->transform(), "Content", {-300, 0}, {2000, 200});
+  content->SetPivot({0, 0.5f});
+  std::vector<RectTransform*> levels;
+  for (int i = 0; i < 10; ++i) {
+    RectTransform* level = MakeRect(content->transform(), "Level", {0, 0}, {180, 180});
+    level->SetAnchors({0, 0.5f}, {0, 0.5f});
+    level->SetAnchoredPosition({100.0f + 200.0f * static_cast<float>(i), 0});
+    levels.push_back(level);
+  }
+  Frames();
+  const Transform& window = view->transform();
+  for (int target : {5, 0, 9}) {
+    SCOPED_TRACE(::testing::Message() << "level " << target);
+    Vector3 c = window.InverseTransformPoint(content->transform().position());
+    Vector3 t =
+        window.InverseTransformPoint(levels[static_cast<size_t>(target)]->transform().position());
+    content->SetAnchoredPosition({c.x - t.x, c.y});
+    EXPECT_NEAR(levels[static_cast<size_t>(target)]->transform().position().x, window.position().x,
+                1e-3f);
+    EXPECT_NEAR(window.position().x, 1200, 1e-3f);
+  }
+}
+
 TEST_F(RectLayoutTest, ScreenPointsMapToKnownLocalPointsAndEdgeOnPlanesMapNowhere) {
   RectTransform* button = Child("Button");
   button->SetSizeDelta({100, 50});  // covers x 910..1010, y 515..565 on the screen
