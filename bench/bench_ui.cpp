@@ -1,6 +1,6 @@
-// What laying out a screenful of UI and finding what a finger touches cost: 200 widgets, as a
-// busy shop screen has (20 rows of a backdrop, a label and 8 buttons with labels... in all 200
-// graphics-bearing objects under one canvas, inside a scroll view).
+// What laying out a screenful of UI and finding what a finger touches cost: a shop list of 20
+// rows in a masked scroll view, each row a rounded backdrop, a caption and 4 buttons with labels,
+// so 200 graphics under one scaled canvas (201 with the scroll view's own).
 
 #include <benchmark/benchmark.h>
 
