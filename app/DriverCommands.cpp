@@ -4,6 +4,10 @@
 
 #include "app/ScriptDriver.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/engine/AudioSystem.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Registry.h"
 
 namespace app {
 
@@ -17,9 +21,42 @@ ScriptDriver::Command SettingCommand(const char* name, Apply apply) {
     return err.empty() ? err : fmt::format("{}: {}", name, err);
   };
 }
+
+std::string Touch(const std::vector<std::string>& a) {
+  const char* form = "touch expects: touch down|move|up|cancel ID X Y (screen pixels)";
+  engine::Input::Finger action;
+  if (a.size() != 4 || !engine::Input::ParseFingerAction(a[0], &action)) return form;
+  engine::Value id, x, y;
+  if (!engine::ParseArg(engine::ArgKind::Int, a[1], &id).empty() ||
+      !engine::ParseArg(engine::ArgKind::Float, a[2], &x).empty() ||
+      !engine::ParseArg(engine::ArgKind::Float, a[3], &y).empty())
+    return form;
+  const int finger = static_cast<int>(std::get<int64_t>(id));
+  if (finger < 0 || finger > 9) return fmt::format("touch: finger id {} is not 0 to 9", finger);
+  engine::Input::InjectFinger(finger, action, static_cast<float>(std::get<double>(x)),
+                              static_cast<float>(std::get<double>(y)));
+  return {};
+}
+
+// What a phone does when the game leaves the screen and comes back: fingers and keys let go,
+// sound stops, components hear it, and no frame runs until it returns.
+std::string AppState(ScriptDriver& driver, const std::vector<std::string>& a) {
+  if (a.size() != 1 || (a[0] != "background" && a[0] != "foreground"))
+    return "app expects: app background|foreground";
+  const bool away = a[0] == "background";
+  if (away == driver.suspended()) return {};
+  engine::Engine& e = driver.engine();
+  if (away) engine::Input::ReleaseAll();
+  e.System<engine::AudioSystem>().SetPaused(away);
+  driver.SetSuspended(away);
+  e.SendApplicationPause(away);
+  return {};
+}
 }  // namespace
 
 void AddPlatformCommands(ScriptDriver& driver) {
+  driver.AddCommand("touch", Touch);
+  driver.AddCommand("app", [&driver](const std::vector<std::string>& a) { return AppState(driver, a); });
   driver.AddCommand("analytics", SettingCommand("analytics", [](const std::string& k, const std::string& v) {
                       return analytics::ApplySetting(k, v);
                     }));

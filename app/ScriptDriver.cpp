@@ -186,6 +186,10 @@ std::string ScriptDriver::RunLine(std::string_view line) {
 
 void ScriptDriver::RunFrames(long frames) {
   for (long i = 0; i < frames && !quit_; ++i) {
+    if (suspended_) {
+      engine_.PassRealTimeWithoutFrames(step_);
+      continue;
+    }
     engine_.Step(step_);
     if (engine::Application::quitRequested()) quit_ = true;
   }

@@ -44,8 +44,12 @@ class ScriptDriver {
   std::string RunLine(std::string_view line);
   bool quitRequested() const { return quit_; }
 
-  // Frames at the driver's step.
+  // Frames at the driver's step. While suspended (the game in the background) real time passes
+  // but no frame runs, as on a phone.
   void RunFrames(long frames);
+  void SetSuspended(bool suspended) { suspended_ = suspended; }
+  bool suspended() const { return suspended_; }
+  engine::Engine& engine() { return engine_; }
 
  private:
   std::string Frames(const std::vector<std::string>& a);
@@ -66,6 +70,7 @@ class ScriptDriver {
   std::map<std::string, Command, std::less<>> commands_;
   std::map<std::string, Print, std::less<>> prints_;
   bool quit_ = false;
+  bool suspended_ = false;
 };
 
 // JSON numbers as a person reads them: whole values without a fraction, others rounded to

@@ -472,6 +472,10 @@ void Engine::SetTimeScale(float scale) {
   timeScale_ = scale;
 }
 
+void Engine::PassRealTimeWithoutFrames(double seconds) {
+  if (seconds > 0) simulatedRealtime_ += seconds;
+}
+
 double Engine::realtimeSinceStartup() const {
   return config_.realClock ? config_.realClock() - realStart_ : simulatedRealtime_;
 }

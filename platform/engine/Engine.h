@@ -117,6 +117,9 @@ class Engine {
   double unscaledTime() const { return unscaledTime_; }
   double unscaledDeltaTime() const { return unscaledDelta_; }
   double realtimeSinceStartup() const;
+  // Real time that passes with no frame, as while a phone keeps the game in the background.
+  // Only the simulated clock of headless runs needs telling; a real clock just goes on.
+  void PassRealTimeWithoutFrames(double seconds);
   double fixedDeltaTime() const { return config_.fixedDeltaTime; }
   uint64_t frameCount() const { return frameCount_; }
   float timeScale() const { return timeScale_; }

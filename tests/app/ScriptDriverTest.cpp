@@ -1,6 +1,7 @@
 #include "app/ScriptDriver.h"
 #include "app/DriverCommands.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/engine/Input.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,45 @@ TEST_F(DriverTest, AnalyticsSettingsAndReceivedEvents) {
   EXPECT_NE(err.find("analytics: "), std::string::npos) << err;
   EXPECT_NE(err.find("weather"), std::string::npos) << err;
   EXPECT_NE(driver_.RunLine("analytics latency").find("analytics expects"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class PauseProbe : public engine::Behaviour {
+  KC_TYPE(PauseProbe)
+  void OnApplicationPause(bool paused) override { calls.push_back(paused); }
+  void Update() override { touches = engine::Input::touchCount(); }
+  std::vector<bool> calls;
+  int touches = 0;
+};
+
+TEST_F(DriverTest, BackgroundHoldsFramesAndTellsComponents) {
+  app::AddPlatformCommands(driver_);
+  auto* probe = engine_.CreateGameObject("Probe")->AddComponent<PauseProbe>();
+  for (const char* line : {"frames 10", "app background", "frames 30", "wait 1", "print time",
+                           "app foreground", "frames 5", "print time"})
+    ASSERT_EQ(driver_.RunLine(line), "") << line;
+  // In the background no frame runs, yet real time goes on.
+  EXPECT_EQ(out_.str(),
+            "{\"time\":0.166667,\"unscaledTime\":0.166667,\"realtime\":1.666667,\"timeScale\":1,\"frame\":10}\n"
+            "{\"time\":0.25,\"unscaledTime\":0.25,\"realtime\":1.75,\"timeScale\":1,\"frame\":15}\n");
+  EXPECT_EQ(probe->calls, (std::vector<bool>{true, false}));
+  EXPECT_EQ(driver_.RunLine("app sideways"), "app expects: app background|foreground");
+}
+
+TEST_F(DriverTest, TouchesReachTheInputOfTheNextFrame) {
+  app::AddPlatformCommands(driver_);
+  auto* probe = engine_.CreateGameObject("Probe")->AddComponent<PauseProbe>();
+  ASSERT_EQ(driver_.RunLine("touch down 1 100 200"), "");
+  ASSERT_EQ(driver_.RunLine("frames 1"), "");
+  EXPECT_EQ(probe->touches, 1);
+  ASSERT_EQ(driver_.RunLine("touch up 1 100 200"), "");
+  ASSERT_EQ(driver_.RunLine("frames 2"), "");
+  EXPECT_EQ(probe->touches, 0);
+  for (const char* bad : {"touch press 1 0 0", "touch down one 0 0", "touch down 1 0", "touch down 12 0 0"})
+    EXPECT_NE(driver_.RunLine(bad), "") << bad;
 }
 
 }  // namespace
