@@ -1,0 +1,38 @@
+#pragma once
+// The motorbike's follow camera, on the main camera: it stays distance behind and height above
+// its target, swinging round after the bike's heading. With no target it follows the bike being
+// ridden (the enabled BikeController).
+
+#include "platform/carkit/ChaseView.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Transform.h"
+
+namespace bikekit {
+
+class BikeController;
+
+class BikeCamera : public engine::Behaviour {
+  KC_TYPE(BikeCamera)
+
+ public:
+  engine::Ref<engine::Transform> target;
+  float distance = 5.5f;
+  float height = 2.2f;
+  float lookHeight = 1;
+  float rotationDamping = 4;
+
+  engine::Transform* Followed();
+
+  static void Describe(engine::TypeBuilder<BikeCamera>& t);
+
+  void OnEnable() override;
+  void LateUpdate() override;
+
+ private:
+  carkit::ChaseView view_;
+  engine::Ref<BikeController> ridden_;
+};
+
+}  // namespace bikekit

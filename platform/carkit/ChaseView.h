@@ -1,0 +1,40 @@
+#pragma once
+// The chase view shared by the vehicles' follow cameras: the camera sits a fixed distance behind
+// and a fixed height above its target, and swings round after the target's heading with some
+// lag, so a turn shows the vehicle's flank for a moment instead of snapping. Header-only: the
+// motorbike kit uses it too.
+
+#include <cmath>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Transform.h"
+
+namespace carkit {
+
+struct ChaseView {
+  float yaw = 0;  // degrees, the heading the camera looks along
+  bool placed = false;
+
+  // Places cam for this frame. damping: how quickly the heading catches up, per second (0 or
+  // less snaps).
+  void Step(const engine::Transform& target, engine::Transform& cam, float distance, float height,
+            float lookHeight, float damping, float dt) {
+    engine::Vector3 f = target.forward();
+    const float targetYaw =
+        (f.x * f.x + f.z * f.z > 1e-8f) ? std::atan2(f.x, f.z) * engine::kRad2Deg : yaw;
+    if (!placed || !(damping > 0)) {
+      yaw = targetYaw;
+      placed = true;
+    } else {
+      const float delta = std::remainder(targetYaw - yaw, 360.0f);
+      yaw += delta * (1 - std::exp(-damping * dt));
+    }
+    const float r = yaw * engine::kDeg2Rad;
+    const engine::Vector3 heading{std::sin(r), 0, std::cos(r)};
+    const engine::Vector3 at = target.position();
+    cam.SetPosition(at - heading * distance + engine::Vector3{0, height, 0});
+    cam.LookAt(at + engine::Vector3{0, lookHeight, 0});
+  }
+};
+
+}  // namespace carkit

@@ -1,0 +1,117 @@
+#include "platform/character/PlayerController.h"
+
+#include <cmath>
+
+#include "platform/character/ThirdPersonCharacter.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Rigidbody.h"
+
+namespace character {
+
+using engine::Input;
+using engine::Vector3;
+
+void PlayerController::Awake() {
+  if (!GetComponent<ThirdPersonCharacter>()) gameObject().AddComponent<ThirdPersonCharacter>();
+}
+
+void PlayerController::Start() {
+  playerInitialPosition = &transform();
+}
+
+ThirdPersonCharacter* PlayerController::characterKit() const {
+  return GetComponent<ThirdPersonCharacter>();
+}
+
+void PlayerController::SetPointer(bool status) {
+  if (engine::Transform* p = pointer.get()) p->gameObject().SetActive(status);
+}
+
+engine::Transform* PlayerController::GetCurrentPlayer() {
+  if (currentPlayer) {
+    if (engine::Transform* t = currentPlayer()) return t;
+  }
+  return &transform();
+}
+
+void PlayerController::FreezePosition(bool status) {
+  auto* body = GetComponent<engine::Rigidbody>();
+  if (!body) {
+    engine::Log::Warning("PlayerController \"{}\": FreezePosition({}) with no Rigidbody to hold",
+                         gameObject().name, status);
+    return;
+  }
+  body->SetConstraints(status ? engine::RigidbodyConstraints::FreezePosition
+                              : engine::RigidbodyConstraints::None);
+}
+
+void PlayerController::TurnPointer() {
+  engine::Transform* p = pointer.get();
+  engine::Transform* target = checkPoint.get();
+  if (!p || !target) return;
+  p->LookAt(target->position());
+  // The arrow model lies flat; only its heading follows the target.
+  const Vector3 e = p->eulerAngles();
+  p->SetEulerAngles({90, e.y, e.z});
+}
+
+Vector3 PlayerController::ReadMove() const {
+  if (controlsAllowed && !controlsAllowed()) return {};
+  float h, v;
+  if (const joystick::Joystick* j = joystick.get()) {
+    h = j->Horizontal();
+    v = j->Vertical();
+  } else {
+    h = Input::GetAxis("Horizontal");
+    v = Input::GetAxis("Vertical");
+  }
+  Vector3 forward = Vector3::forward(), right = Vector3::right();
+  if (const engine::Camera* cam = engine::Camera::main()) {
+    Vector3 f = cam->transform().forward();
+    f.y = 0;
+    forward = f.Length() > 0.00001f ? f.Normalized() : Vector3{};
+    right = cam->transform().right();
+  }
+  return forward * v + right * h;
+}
+
+void PlayerController::Update() {
+  TurnPointer();
+  move_ = ReadMove();
+  const bool accepted = !controlsAllowed || controlsAllowed();
+  if (accepted && (Input::GetKeyDown(engine::KeyCode::Space) ||
+                   Input::GetButtonDown(engine::GamepadButton::South)))
+    jump_ = true;
+
+  const float pace = allowWalk ? kWalkPace : kRunPace;
+  if (ThirdPersonCharacter* kit = characterKit()) kit->speedFactor = pace;
+  const bool moving = move_.Length() > 1e-4f;
+  if (auto* a = gameObject().GetComponentInChildren<engine::Animator>())
+    a->SetFloat("Forward", moving ? pace : 0.0f);
+}
+
+void PlayerController::FixedUpdate() {
+  ThirdPersonCharacter* kit = characterKit();
+  if (!kit) return;
+  kit->Move(move_, false, jump_);
+  jump_ = false;
+}
+
+void PlayerController::Describe(engine::TypeBuilder<PlayerController>& t) {
+  t.Op("SetPointer", &PlayerController::SetPointer)
+      .Op("FreezePosition", &PlayerController::FreezePosition)
+      .Op("GetCurrentPlayer", &PlayerController::GetCurrentPlayer)
+      .Field("pointer", &PlayerController::pointer)
+      .Field("checkPoint", &PlayerController::checkPoint)
+      .Field("allowWalk", &PlayerController::allowWalk)
+      .Field("playerInitialPosition", &PlayerController::playerInitialPosition)
+      .Field("joystick", &PlayerController::joystick)
+      .Getter("moveX", [](const PlayerController& p) { return p.moveVector().x; })
+      .Getter("moveZ", [](const PlayerController& p) { return p.moveVector().z; });
+}
+
+}  // namespace character

@@ -1,0 +1,58 @@
+#include "platform/navigator/LinePool.h"
+
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/RectTransform.h"
+
+namespace navigator {
+
+using engine::Vector2;
+
+engine::GameObject* LinePool::Segment(engine::RectTransform& parent, size_t i) {
+  if (i < segments_.size())
+    if (engine::GameObject* go = segments_[i].get()) return go;
+  engine::GameObject* go =
+      engine::Engine::Current().CreateGameObject(name_ + std::to_string(i), &parent.transform());
+  go->AddComponent<engine::RectTransform>();
+  // Lines are drawn, never touched: the map under them keeps its taps.
+  go->AddComponent<engine::Image>()->SetRaycastTarget(false);
+  if (i >= segments_.size()) segments_.resize(i + 1);
+  segments_[i] = go;
+  return go;
+}
+
+void LinePool::Draw(engine::RectTransform& parent, const std::vector<Vector2>& points, float width,
+                    engine::Color colour, bool pairs) {
+  size_t used = 0;
+  const size_t stride = pairs ? 2 : 1;
+  for (size_t i = 0; i + 1 < points.size(); i += stride) {
+    const Vector2 a = points[i], b = points[i + 1];
+    const Vector2 d = b - a;
+    const float length = d.Length();
+    if (!(length > 1e-3f)) continue;
+    engine::GameObject* go = Segment(parent, used++);
+    auto* rt = go->GetComponent<engine::RectTransform>();
+    // Anchored at the parent's pivot, so that anchored positions are the parent's own space.
+    rt->SetAnchors(parent.pivot(), parent.pivot());
+    rt->SetPivot({0, 0.5f});
+    rt->SetSizeDelta({length + width * 0.5f, width});
+    rt->SetAnchoredPosition(a);
+    go->transform().SetLocalRotation(engine::Quaternion::AngleAxis(
+        std::atan2(d.y, d.x) * engine::kRad2Deg, engine::Vector3::forward()));
+    go->GetComponent<engine::Image>()->SetColor(colour);
+    if (!go->activeSelf()) go->SetActive(true);
+  }
+  shown_ = static_cast<int>(used);
+  for (size_t i = used; i < segments_.size(); ++i)
+    if (engine::GameObject* go = segments_[i].get(); go && go->activeSelf()) go->SetActive(false);
+}
+
+void LinePool::Hide() {
+  shown_ = 0;
+  for (auto& s : segments_)
+    if (engine::GameObject* go = s.get(); go && go->activeSelf()) go->SetActive(false);
+}
+
+}  // namespace navigator

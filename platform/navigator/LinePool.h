@@ -1,0 +1,39 @@
+#pragma once
+// Draws a polyline on a UI rectangle as thin images, one per segment, reusing them from frame to
+// frame. Points are in the parent rectangle's own space (relative to its pivot).
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Color.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+
+namespace engine {
+class RectTransform;
+}
+
+namespace navigator {
+
+class LinePool {
+ public:
+  explicit LinePool(std::string name) : name_(std::move(name)) {}
+
+  // Segments between consecutive points; `pairs` instead draws points[0]-points[1],
+  // points[2]-points[3], ... Unused segments are hidden.
+  void Draw(engine::RectTransform& parent, const std::vector<engine::Vector2>& points, float width,
+            engine::Color colour, bool pairs = false);
+  void Hide();
+  // Segments drawn by the last Draw.
+  int shown() const { return shown_; }
+
+ private:
+  engine::GameObject* Segment(engine::RectTransform& parent, size_t i);
+
+  std::string name_;
+  std::vector<engine::Ref<engine::GameObject>> segments_;
+  int shown_ = 0;
+};
+
+}  // namespace navigator

@@ -1,0 +1,177 @@
+#include "platform/navigator/MiniMap.h"
+
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/RectMask.h"
+#include "platform/engine/RectTransform.h"
+
+namespace navigator {
+
+using engine::Vector2;
+using engine::Vector3;
+
+void MiniMap::Awake() {
+  Layer(roadLayer, "Roads");
+  Layer(routeLayer, "Route");
+  if (!markerIcon) {
+    engine::GameObject* go = engine::Engine::Current().CreateGameObject("PlayerIcon", &transform());
+    auto* rt = go->AddComponent<engine::RectTransform>();
+    rt->SetSizeDelta({26, 26});
+    auto* image = go->AddComponent<engine::Image>(engine::Color::Hex(0x2f7de1));
+    image->SetCornerRadius(13);
+    image->SetRaycastTarget(false);
+    markerIcon = rt;
+  }
+}
+
+engine::RectTransform* MiniMap::Layer(engine::Ref<engine::RectTransform>& layer, const char* name) {
+  if (engine::RectTransform* rt = layer.get()) return rt;
+  engine::GameObject* go = engine::Engine::Current().CreateGameObject(name, &transform());
+  auto* rt = go->AddComponent<engine::RectTransform>();
+  rt->Stretch();
+  layer = rt;
+  return rt;
+}
+
+void MiniMap::SetMarker(PlayerMarker* marker) {
+  marker_ = marker;
+  refreshedFrame_ = ~uint64_t{0};
+}
+
+PlayerMarker* MiniMap::Marker() {
+  PlayerMarker* m = marker_.get();
+  if (m && !m->isDestroyPending()) return m;
+  // The one we had is gone (or going): whoever carries a marker now is followed.
+  m = nullptr;
+  for (engine::GameObject* root : engine::Engine::Current().AllRoots()) {
+    for (PlayerMarker* candidate : root->GetComponentsInChildren<PlayerMarker>(false))
+      if (candidate->isActiveAndEnabled() && !candidate->isDestroyPending()) {
+        m = candidate;
+        break;
+      }
+    if (m) break;
+  }
+  marker_ = m;
+  return m;
+}
+
+engine::GameObject* MiniMap::following() {
+  PlayerMarker* m = Marker();
+  return m ? &m->gameObject() : nullptr;
+}
+
+Vector2 MiniMap::WorldToMap(Vector3 world) const {
+  float span = worldSpan;
+  if (!(span > 0)) span = 100;
+  const auto* rt = GetComponent<engine::RectTransform>();
+  const engine::Rect r = rt ? rt->rect() : engine::Rect{-50, -50, 100, 100};
+  const float scale = r.width / span;
+  float dx = world.x - center_.x, dz = world.z - center_.z;
+  if (rotateWithMarker) {
+    // Turning the world by minus the heading puts the followed object's forward up.
+    const float a = heading_ * engine::kDeg2Rad;
+    const float c = std::cos(a), s = std::sin(a);
+    const float rx = dx * c - dz * s, rz = dx * s + dz * c;
+    dx = rx;
+    dz = rz;
+  }
+  return r.center() + Vector2{dx, dz} * scale;
+}
+
+bool MiniMap::Contains(Vector2 p) const {
+  const auto* rt = GetComponent<engine::RectTransform>();
+  return rt && rt->rect().Contains(p);
+}
+
+void MiniMap::Refresh() {
+  const uint64_t frame = engine::Time::frameCount();
+  if (frame == refreshedFrame_) return;
+  refreshedFrame_ = frame;
+  if (!(worldSpan > 0) && !reportedSpan_) {
+    engine::Log::Error("MiniMap \"{}\": world span {} is not above 0; 100 m is shown",
+                       gameObject().name, worldSpan);
+    reportedSpan_ = true;
+  }
+  if (PlayerMarker* m = Marker()) {
+    const engine::Transform& t = m->transform();
+    center_ = t.position();
+    const Vector3 f = t.forward();
+    if (f.x * f.x + f.z * f.z > 1e-8f) heading_ = std::atan2(f.x, f.z) * engine::kRad2Deg;
+  }
+  const auto* rt = GetComponent<engine::RectTransform>();
+  // The layers cover the map with its pivot, so that their own space is the map's.
+  for (engine::Ref<engine::RectTransform>* layer : {&roadLayer, &routeLayer})
+    if (engine::RectTransform* l = layer->get(); l && rt && !(l->pivot() == rt->pivot()))
+      l->SetPivot(rt->pivot());
+  if (engine::RectTransform* icon = markerIcon.get()) {
+    icon->SetAnchors(rt ? rt->pivot() : Vector2{0.5f, 0.5f},
+                     rt ? rt->pivot() : Vector2{0.5f, 0.5f});
+    icon->SetAnchoredPosition(WorldToMap(center_));
+    const float turn = rotateWithMarker ? 0 : -heading_;
+    icon->transform().SetLocalRotation(engine::Quaternion::AngleAxis(turn, Vector3::forward()));
+  }
+  DrawRoads();
+}
+
+void MiniMap::DrawRoads() {
+  engine::RectTransform* layer = roadLayer.get();
+  const RoadGraph* g = roads.get();
+  if (!layer) return;
+  if (!g) {
+    roadLines_.Hide();
+    return;
+  }
+  const auto* rt = GetComponent<engine::RectTransform>();
+  if (!rt) return;
+  const engine::Rect r = rt->rect();
+  // Roads wholly off the map are skipped; a road partly on it is clipped by the map's mask.
+  const float reach = std::max(r.width, r.height);
+  std::vector<Vector2> pairs;
+  for (int a = 0; a < g->nodeCount(); ++a) {
+    const Vector2 pa = WorldToMap(g->node(a));
+    for (int b : g->neighbours(a)) {
+      if (b < a) continue;
+      const Vector2 pb = WorldToMap(g->node(b));
+      const Vector2 mid = (pa + pb) * 0.5f - r.center();
+      if (mid.Length() > reach + (pb - pa).Length() * 0.5f) continue;
+      pairs.push_back(pa);
+      pairs.push_back(pb);
+    }
+  }
+  roadLines_.Draw(*layer, pairs, roadWidth, roadColour, true);
+}
+
+void MiniMap::LateUpdate() {
+  Refresh();
+}
+
+MiniMap* MiniMap::Create(engine::Transform& canvas, float size) {
+  engine::Engine& e = engine::Engine::Current();
+  engine::Engine::ConstructionScope scope(e);
+  engine::GameObject* go = e.CreateGameObject("MiniMap", &canvas);
+  auto* rt = go->AddComponent<engine::RectTransform>();
+  rt->SetAnchors({1, 1}, {1, 1});
+  rt->SetPivot({1, 1});
+  rt->SetSizeDelta({size, size});
+  rt->SetAnchoredPosition({-30, -30});
+  auto* back = go->AddComponent<engine::Image>(engine::Color::Hex(0x6fae5b, 0.9f));
+  back->SetCornerRadius(size * 0.08f);
+  go->AddComponent<engine::RectMask>();
+  return go->AddComponent<MiniMap>();
+}
+
+void MiniMap::Describe(engine::TypeBuilder<MiniMap>& t) {
+  t.Field("worldSpan", &MiniMap::worldSpan)
+      .Field("rotateWithMarker", &MiniMap::rotateWithMarker)
+      .Field("marker", &MiniMap::marker_)
+      .Getter("centerX", [](const MiniMap& m) { return m.center().x; })
+      .Getter("centerZ", [](const MiniMap& m) { return m.center().z; })
+      .Getter("heading", [](const MiniMap& m) { return m.heading(); })
+      .Field("markerIcon", &MiniMap::markerIcon);
+}
+
+}  // namespace navigator

@@ -1,0 +1,17 @@
+#pragma once
+// Marks the object that the mini-map follows: the walking cook or the vehicle being driven. It
+// is added to whoever is to be followed and removed from the one before.
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Registry.h"
+
+namespace navigator {
+
+class PlayerMarker : public engine::Behaviour {
+  KC_TYPE(PlayerMarker)
+
+ public:
+  static void Describe(engine::TypeBuilder<PlayerMarker>& t);
+};
+
+}  // namespace navigator

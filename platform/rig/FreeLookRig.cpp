@@ -1,0 +1,119 @@
+#include "platform/rig/FreeLookRig.h"
+
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Log.h"
+
+namespace rig {
+
+using engine::Vector3;
+
+void FreeLookRig::Settle(Axis& axis) {
+  if (!(axis.maxValue > axis.minValue)) return;
+  if (axis.wrap) {
+    axis.value =
+        axis.minValue + engine::Repeat(axis.value - axis.minValue, axis.maxValue - axis.minValue);
+  } else {
+    axis.value = engine::Clamp(axis.value, axis.minValue, axis.maxValue);
+  }
+}
+
+void FreeLookRig::Advance(Axis& axis, float input, float dt) {
+  axis.value += (axis.invert ? -input : input) * axis.speed * dt;
+  Settle(axis);
+}
+
+void FreeLookRig::SetHorizontalInput(float value) {
+  if (!std::isfinite(value)) {
+    engine::Log::Error("FreeLookRig \"{}\": horizontal input {} is not a number", gameObject().name,
+                       value);
+    return;
+  }
+  xAxis.inputValue = value;
+}
+
+void FreeLookRig::SetVerticalInput(float value) {
+  if (!std::isfinite(value)) {
+    engine::Log::Error("FreeLookRig \"{}\": vertical input {} is not a number", gameObject().name,
+                       value);
+    return;
+  }
+  yAxis.inputValue = value;
+}
+
+void FreeLookRig::SetHorizontalValue(float value) {
+  if (!std::isfinite(value)) {
+    engine::Log::Error("FreeLookRig \"{}\": orbit angle {} is not a number", gameObject().name,
+                       value);
+    return;
+  }
+  xAxis.value = value;
+  Settle(xAxis);
+}
+
+void FreeLookRig::SetVerticalValue(float value) {
+  if (!std::isfinite(value)) {
+    engine::Log::Error("FreeLookRig \"{}\": height share {} is not a number", gameObject().name,
+                       value);
+    return;
+  }
+  yAxis.value = value;
+  Settle(yAxis);
+}
+
+Vector3 FreeLookRig::LookPoint() const {
+  const engine::Transform* target = lookAt ? lookAt.get() : follow.get();
+  if (!target) return transform().position() + transform().forward();
+  return target->position() + Vector3{0, lookHeight, 0};
+}
+
+Vector3 FreeLookRig::CameraPosition() const {
+  const engine::Transform* target = follow.get();
+  if (!target) return transform().position();
+  // The middle orbit at 0.5, the outer ones at the ends.
+  const float s = engine::Clamp01(yAxis.value);
+  const Orbit& a = s < 0.5f ? orbits[0] : orbits[1];
+  const Orbit& b = s < 0.5f ? orbits[1] : orbits[2];
+  const float k = s < 0.5f ? s * 2 : (s - 0.5f) * 2;
+  const float height = engine::Lerp(a.height, b.height, k);
+  const float radius = engine::Lerp(a.radius, b.radius, k);
+  const Vector3 back =
+      engine::Quaternion::AngleAxis(xAxis.value, Vector3::up()) * Vector3{0, 0, -radius};
+  return target->position() + back + Vector3{0, height, 0};
+}
+
+void FreeLookRig::LateUpdate() {
+  const float dt = static_cast<float>(engine::Time::deltaTime());
+  float lookX = 0, lookY = 0;
+  if (readGamepad) {
+    lookX = engine::Input::GetAxis("LookHorizontal");
+    lookY = engine::Input::GetAxis("LookVertical");
+  }
+  Advance(xAxis, xAxis.inputValue + lookX, dt);
+  Advance(yAxis, yAxis.inputValue + lookY, dt);
+  if (!follow) return;
+  engine::Transform& cam = driven ? *driven : transform();
+  cam.SetPosition(CameraPosition());
+  cam.LookAt(LookPoint());
+}
+
+void FreeLookRig::Describe(engine::TypeBuilder<FreeLookRig>& t) {
+  t.Op("SetHorizontalInput", &FreeLookRig::SetHorizontalInput)
+      .Op("SetVerticalInput", &FreeLookRig::SetVerticalInput)
+      .Op("SetHorizontalValue", &FreeLookRig::SetHorizontalValue)
+      .Op("SetVerticalValue", &FreeLookRig::SetVerticalValue)
+      .Field("follow", &FreeLookRig::follow)
+      .Field("lookAt", &FreeLookRig::lookAt)
+      .Field("driven", &FreeLookRig::driven)
+      .Getter("horizontalValue", [](const FreeLookRig& r) { return r.xAxis.value; })
+      .Getter("horizontalInput", [](const FreeLookRig& r) { return r.xAxis.inputValue; })
+      .Getter("verticalValue", [](const FreeLookRig& r) { return r.yAxis.value; })
+      .Getter("verticalInput", [](const FreeLookRig& r) { return r.yAxis.inputValue; })
+      .Field("lookHeight", &FreeLookRig::lookHeight)
+      .Field("readGamepad", &FreeLookRig::readGamepad);
+}
+
+}  // namespace rig

@@ -1,0 +1,76 @@
+#pragma once
+// A camera that orbits a character. The horizontal axis is the orbit angle in degrees about the
+// world's up axis (0 puts the camera on the character's -z side looking towards +z, 90 on its -x
+// side looking towards +x); the vertical axis runs from 0 (low, close orbit) through 0.5 (the
+// middle orbit) to 1 (high above), blending the three orbits' heights and radii.
+//
+// Each axis moves by its input value times its speed per second of game time, so a look
+// controller writes the frame's input and the rig turns; the game controller's right stick adds
+// to it. The camera transform it drives (the main camera's) is placed in LateUpdate.
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Transform.h"
+
+namespace rig {
+
+class FreeLookRig : public engine::Behaviour {
+  KC_TYPE(FreeLookRig)
+
+ public:
+  struct Axis {
+    float value = 0;
+    // This frame's input, usually -1..1 but not limited; written by a look controller.
+    float inputValue = 0;
+    // Change of value per second at input 1.
+    float speed = 300;
+    float minValue = 0, maxValue = 360;
+    // Wraps around (an angle) instead of stopping at the ends.
+    bool wrap = true;
+    // Input moves the value the other way.
+    bool invert = false;
+  };
+  struct Orbit {
+    float height;
+    float radius;
+  };
+
+  // The character followed and the point looked at (the follow target when unset).
+  engine::Ref<engine::Transform> follow;
+  engine::Ref<engine::Transform> lookAt;
+  // The camera placed by the rig; unset moves the rig's own transform.
+  engine::Ref<engine::Transform> driven;
+  Axis xAxis{};
+  Axis yAxis{0.5f, 0, 1.5f, 0, 1, false, true};
+  // Bottom, middle and top orbits about the follow target's position.
+  Orbit orbits[3] = {{0.6f, 2.6f}, {2.2f, 4.5f}, {5.0f, 3.2f}};
+  // Height above the look target's position that the camera aims at.
+  float lookHeight = 1.4f;
+  // The right stick adds its look axes to the inputs.
+  bool readGamepad = true;
+
+  float horizontalValue() const { return xAxis.value; }
+  float verticalValue() const { return yAxis.value; }
+  // The input values; a value that is not a number is refused with an error.
+  void SetHorizontalInput(float value);
+  void SetVerticalInput(float value);
+  // Puts the orbit angle (degrees) or the height share at once; wrapped or clamped.
+  void SetHorizontalValue(float value);
+  void SetVerticalValue(float value);
+
+  // Where the camera goes for the current axis values, and where it looks.
+  engine::Vector3 CameraPosition() const;
+  engine::Vector3 LookPoint() const;
+
+  static void Describe(engine::TypeBuilder<FreeLookRig>& t);
+
+  void LateUpdate() override;
+
+ private:
+  static void Advance(Axis& axis, float input, float dt);
+  static void Settle(Axis& axis);
+};
+
+}  // namespace rig

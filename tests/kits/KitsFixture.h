@@ -1,0 +1,130 @@
+#pragma once
+// A live engine on a 1920x1080 screen (a canvas unit is a pixel), a log listener, and the small
+// scene pieces the kits' tests share: a canvas, a main camera, a van and a motorbike.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/BoxCollider.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Canvas.h"
+#include "platform/engine/CanvasScaler.h"
+#include "platform/engine/CircleCollider.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/Rigidbody.h"
+#include "platform/engine/Screen.h"
+
+namespace kits_test {
+
+using engine::Vector2;
+using engine::Vector3;
+
+inline constexpr double kFrame = 1.0 / 60.0;
+
+class LogLines {
+ public:
+  LogLines() {
+    handle_ = engine::Log::AddListener([this](engine::LogLevel level, std::string_view line) {
+      if (level != engine::LogLevel::Info) lines_.emplace_back(level, std::string(line));
+    });
+  }
+  ~LogLines() { engine::Log::RemoveListener(handle_); }
+  LogLines(const LogLines&) = delete;
+  LogLines& operator=(const LogLines&) = delete;
+
+  std::vector<std::string> At(engine::LogLevel level) const {
+    std::vector<std::string> out;
+    for (auto& [l, line] : lines_)
+      if (l == level) out.push_back(line);
+    return out;
+  }
+  std::vector<std::string> Warnings() const { return At(engine::LogLevel::Warning); }
+  std::vector<std::string> Errors() const { return At(engine::LogLevel::Error); }
+  void Clear() { lines_.clear(); }
+
+ private:
+  int handle_ = 0;
+  std::vector<std::pair<engine::LogLevel, std::string>> lines_;
+};
+
+class KitsTest : public ::testing::Test {
+ protected:
+  KitsTest() { engine::Screen::SetResolution(1920, 1080); }
+  ~KitsTest() override {
+    engine::Screen::SetResolution(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
+  }
+
+  void Frames(int n = 1) {
+    for (int i = 0; i < n; ++i) engine.Step(kFrame);
+  }
+  void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
+
+  engine::GameObject* Make(const std::string& name, engine::Transform* parent = nullptr) {
+    return engine.CreateGameObject(name, parent);
+  }
+  engine::Transform& Canvas() {
+    if (!canvas_) {
+      engine::GameObject* go = Make("Canvas");
+      go->AddComponent<engine::RectTransform>();
+      go->AddComponent<engine::CanvasScaler>();
+      go->AddComponent<engine::Canvas>();
+      canvas_ = &go->transform();
+    }
+    return *canvas_;
+  }
+  engine::Camera* MainCamera(float yaw, float pitch = 0) {
+    engine::GameObject* go = Make("Main Camera");
+    go->tag = "MainCamera";
+    go->transform().SetEulerAngles({pitch, yaw, 0});
+    return go->AddComponent<engine::Camera>();
+  }
+  // A van facing +z: a 2 m by 4.6 m box body of 1500 kg.
+  engine::GameObject* VanBody(const std::string& name, Vector3 at = {}, float yaw = 0) {
+    engine::GameObject* van = Make(name);
+    van->tag = "Vehicle";
+    van->transform().SetPosition(at);
+    van->transform().SetEulerAngles({0, yaw, 0});
+    auto* rb = van->AddComponent<engine::Rigidbody>();
+    rb->SetMass(1500);
+    van->AddComponent<engine::BoxCollider>()->SetSize({2, 2, 4.6f});
+    return van;
+  }
+  engine::GameObject* Wall(Vector3 at, Vector3 size) {
+    engine::GameObject* w = Make("Wall");
+    w->transform().SetPosition(at);
+    w->AddComponent<engine::BoxCollider>()->SetSize(size);
+    return w;
+  }
+
+  void Key(engine::KeyCode key, bool down) { engine::Input::InjectKey(key, down); }
+  void Finger(int id, engine::Input::Finger action, Vector2 at) {
+    engine::Input::InjectFinger(id, action, at.x, at.y);
+  }
+
+  LogLines log;
+  engine::Engine engine;
+
+ private:
+  engine::Transform* canvas_ = nullptr;
+};
+
+inline ::testing::AssertionResult Near(Vector3 a, Vector3 e, float tolerance) {
+  if (Vector3::Distance(a, e) <= tolerance) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "(" << a.x << ", " << a.y << ", " << a.z << "), expected (" << e.x << ", " << e.y
+         << ", " << e.z << ") within " << tolerance;
+}
+
+inline Vector3 Flat(Vector3 v) {
+  return {v.x, 0, v.z};
+}
+
+}  // namespace kits_test

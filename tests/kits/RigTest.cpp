@@ -1,0 +1,119 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/engine/GamepadAxis.h"
+#include "platform/engine/Registry.h"
+#include "platform/rig/FreeLookRig.h"
+#include "tests/kits/KitsFixture.h"
+
+namespace kits_test {
+namespace {
+
+using rig::FreeLookRig;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class RigTest : public KitsTest {
+ protected:
+  RigTest() {
+    cook = Make("Cook");
+    cook->transform().SetPosition({5, 0, -3});
+    camera = Make("Main Camera");
+    freeLook = Make("PlayerCamera")->AddComponent<FreeLookRig>();
+    freeLook->follow = &cook->transform();
+    freeLook->driven = &camera->transform();
+  }
+
+  engine::GameObject* cook;
+  engine::GameObject* camera;
+  FreeLookRig* freeLook;
+};
+
+struct OrbitCase {
+  const char* name;
+  float start, input, seconds, expected;
+};
+
+TEST_F(RigTest, TheOrbitAngleFollowsTheHorizontalInput) {
+  const float speed = freeLook->xAxis.speed;
+  const std::vector<OrbitCase> cases = {
+      {"no input", 40, 0, 1, 40},
+      {"full right for half a second", 0, 1, 0.5f, 0.5f * speed},
+      {"half left", 100, -0.5f, 0.5f, 100 - 0.25f * speed},
+      {"past 360 wraps", 350, 1, 0.1f, 350 + 0.1f * speed - 360},
+      {"below 0 wraps", 10, -1, 0.1f, 370 - 0.1f * speed},
+  };
+  for (const OrbitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    freeLook->SetHorizontalValue(c.start);
+    freeLook->SetHorizontalInput(c.input);
+    Seconds(c.seconds);
+    EXPECT_NEAR(freeLook->horizontalValue(), c.expected, 0.01f);
+  }
+}
+
+TEST_F(RigTest, TheHeightShareStopsAtItsEnds) {
+  freeLook->SetVerticalValue(0.5f);
+  freeLook->SetVerticalInput(-5);  // inverted: a drag down raises the camera
+  Seconds(1);
+  EXPECT_FLOAT_EQ(freeLook->verticalValue(), 1);
+  const float high = camera->transform().position().y;
+  freeLook->SetVerticalInput(5);
+  Seconds(1);
+  EXPECT_FLOAT_EQ(freeLook->verticalValue(), 0);
+  EXPECT_LT(camera->transform().position().y, high - 2);
+}
+
+struct PlaceCase {
+  const char* name;
+  float angle;
+  Vector3 side;  // where the camera sits, seen from the character
+};
+
+TEST_F(RigTest, TheDrivenCameraOrbitsAndLooksAtTheCharacter) {
+  const std::vector<PlaceCase> cases = {
+      {"0: on the -z side", 0, {0, 0, -1}},
+      {"90: on the -x side", 90, {-1, 0, 0}},
+      {"180: on the +z side", 180, {0, 0, 1}},
+  };
+  freeLook->SetVerticalValue(0.5f);
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    freeLook->SetHorizontalValue(c.angle);
+    Frames();
+    const Vector3 offset = camera->transform().position() - cook->transform().position();
+    EXPECT_TRUE(Near(Flat(offset), c.side * freeLook->orbits[1].radius, 1e-3f));
+    EXPECT_NEAR(offset.y, freeLook->orbits[1].height, 1e-3f);
+    const Vector3 toLook = freeLook->LookPoint() - camera->transform().position();
+    EXPECT_GT(Vector3::Dot(camera->transform().forward(), toLook.Normalized()), 0.999f);
+  }
+  // The rig's own object stays put: it drives the main camera.
+  EXPECT_EQ(freeLook->transform().position(), Vector3{});
+}
+
+TEST_F(RigTest, TheRightStickTurnsItToo) {
+  engine::Input::InjectGamepadAxis(engine::GamepadAxis::RightX, 1);
+  Frames(30);
+  EXPECT_NEAR(freeLook->horizontalValue(), 30 * freeLook->xAxis.speed / 60, 0.5f);
+  freeLook->readGamepad = false;
+  const float held = freeLook->horizontalValue();
+  Frames(10);
+  EXPECT_FLOAT_EQ(freeLook->horizontalValue(), held);
+}
+
+TEST_F(RigTest, OperationsByNameAndBadValues) {
+  ASSERT_EQ(engine::Registry::Invoke(*freeLook, "SetHorizontalValue", {"540"}), "");
+  EXPECT_FLOAT_EQ(freeLook->horizontalValue(), 180);
+  freeLook->SetHorizontalInput(std::nanf(""));
+  freeLook->SetHorizontalValue(std::nanf(""));
+  EXPECT_FLOAT_EQ(freeLook->horizontalValue(), 180);
+  EXPECT_FLOAT_EQ(freeLook->xAxis.inputValue, 0);
+  EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("horizontal input"), HasSubstr("orbit angle")));
+}
+
+}  // namespace
+}  // namespace kits_test
