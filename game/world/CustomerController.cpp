@@ -1,0 +1,29 @@
+#include "game/world/CustomerController.h"
+
+#include "platform/engine/Animator.h"
+#include "platform/engine/GameObject.h"
+
+namespace game {
+
+void CustomerController::Describe(engine::TypeBuilder<CustomerController>& t) {
+  t.Field("player", &CustomerController::player)
+      .Field("animator", &CustomerController::animator)
+      .Field("lookAtPlayer", &CustomerController::lookAtPlayer);
+}
+
+void CustomerController::Start() { animator = GetComponent<engine::Animator>(); }
+
+void CustomerController::LookAtPlayer(engine::Transform* player_) {
+  player = player_;
+  lookAtPlayer = player_ != nullptr;
+  // Asked before Start when the first level starts at once.
+  if (!animator) animator = GetComponent<engine::Animator>();
+  if (engine::Animator* a = animator.get()) a->SetBool("wave", lookAtPlayer);
+}
+
+void CustomerController::Update() {
+  if (!lookAtPlayer) return;
+  if (engine::Transform* target = player.get()) transform().LookAt(target->position());
+}
+
+}  // namespace game

@@ -1,0 +1,33 @@
+#pragma once
+// A customer: waves at the player and turns to watch it until the food is handed over.
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Transform.h"
+
+namespace engine {
+class Animator;
+}
+
+namespace game {
+
+class CustomerController : public engine::Behaviour {
+  KC_TYPE(CustomerController)
+
+ public:
+  // With a transform the customer turns to it every frame and waves; with none it stops both.
+  void LookAtPlayer(engine::Transform* player);
+
+  void Start() override;
+  void Update() override;
+
+  static void Describe(engine::TypeBuilder<CustomerController>& t);
+
+ private:
+  engine::Ref<engine::Transform> player;
+  engine::Ref<engine::Animator> animator;
+  bool lookAtPlayer = false;
+};
+
+}  // namespace game
