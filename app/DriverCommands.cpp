@@ -4,6 +4,7 @@
 
 #include "app/ScriptDriver.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/joystick/Joystick.h"
 #include "platform/engine/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
@@ -54,7 +55,27 @@ std::string AppState(ScriptDriver& driver, const std::vector<std::string>& a) {
 }
 }  // namespace
 
+// Holds the on-screen joystick as a thumb would; 0 0 lets go.
+std::string HoldJoystick(ScriptDriver& driver, const std::vector<std::string>& a) {
+  const char* form = "joystick expects: joystick H V, each from -1 to 1";
+  engine::Value h, v;
+  if (a.size() != 2 || !engine::ParseArg(engine::ArgKind::Float, a[0], &h).empty() ||
+      !engine::ParseArg(engine::ArgKind::Float, a[1], &v).empty())
+    return form;
+  const double x = std::get<double>(h), y = std::get<double>(v);
+  if (x < -1 || x > 1 || y < -1 || y > 1) return form;
+  auto* stick = driver.engine().FindObjectOfType<joystick::Joystick>();
+  if (!stick) return "joystick: there is no active joystick in the loaded scenes";
+  if (x == 0 && y == 0) {
+    stick->ReleaseScriptedHold();
+  } else {
+    stick->SetScriptedHold(static_cast<float>(x), static_cast<float>(y));
+  }
+  return {};
+}
+
 void AddPlatformCommands(ScriptDriver& driver) {
+  driver.AddCommand("joystick", [&driver](const std::vector<std::string>& a) { return HoldJoystick(driver, a); });
   driver.AddCommand("touch", Touch);
   driver.AddCommand("app", [&driver](const std::vector<std::string>& a) { return AppState(driver, a); });
   driver.AddCommand("analytics", SettingCommand("analytics", [](const std::string& k, const std::string& v) {

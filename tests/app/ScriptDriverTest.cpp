@@ -1,7 +1,10 @@
 #include "app/ScriptDriver.h"
 #include "app/DriverCommands.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/engine/Canvas.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/joystick/Joystick.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +288,30 @@ TEST_F(DriverTest, TouchesReachTheInputOfTheNextFrame) {
   EXPECT_EQ(probe->touches, 0);
   for (const char* bad : {"touch press 1 0 0", "touch down one 0 0", "touch down 1 0", "touch down 12 0 0"})
     EXPECT_NE(driver_.RunLine(bad), "") << bad;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DriverTest, JoystickHoldsAndLetsGo) {
+  app::AddPlatformCommands(driver_);
+  EXPECT_EQ(driver_.RunLine("joystick 0.5 0"), "joystick: there is no active joystick in the loaded scenes");
+  engine::GameObject* canvas = engine_.CreateGameObject("HUD");
+  canvas->AddComponent<engine::RectTransform>();
+  canvas->AddComponent<engine::Canvas>();
+  joystick::Joystick* stick = joystick::Joystick::Create(canvas->transform(), {200, 200});
+  ASSERT_NE(stick, nullptr);
+  ASSERT_EQ(driver_.RunLine("joystick 0.5 -1"), "");
+  ASSERT_EQ(driver_.RunLine("frames 1"), "");
+  EXPECT_FLOAT_EQ(stick->Horizontal(), 0.5f);
+  EXPECT_FLOAT_EQ(stick->Vertical(), -1.0f);
+  ASSERT_EQ(driver_.RunLine("joystick 0 0"), "");
+  ASSERT_EQ(driver_.RunLine("frames 1"), "");
+  EXPECT_FLOAT_EQ(stick->Horizontal(), 0.0f);
+  EXPECT_FLOAT_EQ(stick->Vertical(), 0.0f);
+  for (const char* bad : {"joystick 2 0", "joystick left 0", "joystick 0.5"})
+    EXPECT_NE(driver_.RunLine(bad).find("joystick expects"), std::string::npos) << bad;
 }
 
 }  // namespace
