@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/ScriptDriver.h"
+#include "platform/ads/MobileAds.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/joystick/Joystick.h"
 #include "platform/engine/AudioSystem.h"
@@ -74,7 +75,20 @@ std::string HoldJoystick(ScriptDriver& driver, const std::vector<std::string>& a
   return {};
 }
 
+// `ads KEY VALUE` changes the house network; `ads close now` is the player closing the
+// full-screen ad on screen.
+std::string Ads(const std::vector<std::string>& a) {
+  if (a.size() != 2) return "ads expects: ads KEY VALUE, or ads close now";
+  if (a[0] == "close") {
+    if (a[1] != "now") return "ads expects: ads close now";
+    return ads::CloseShowingAd() ? std::string() : "ads close: no full-screen ad is showing";
+  }
+  std::string err = ads::ApplySetting(a[0], a[1]);
+  return err.empty() ? err : "ads: " + err;
+}
+
 void AddPlatformCommands(ScriptDriver& driver) {
+  driver.AddCommand("ads", Ads);
   driver.AddCommand("joystick", [&driver](const std::vector<std::string>& a) { return HoldJoystick(driver, a); });
   driver.AddCommand("touch", Touch);
   driver.AddCommand("app", [&driver](const std::vector<std::string>& a) { return AppState(driver, a); });

@@ -315,3 +315,18 @@ TEST_F(DriverTest, JoystickHoldsAndLetsGo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DriverTest, AdsSettingsReachTheHouseNetwork) {
+  app::AddPlatformCommands(driver_);
+  EXPECT_EQ(driver_.RunLine("ads rewarded.fill 0"), "");
+  EXPECT_EQ(driver_.RunLine("ads latency 1.5"), "");
+  std::string err = driver_.RunLine("ads fill lots");
+  EXPECT_EQ(err.rfind("ads: ", 0), 0u) << err;
+  EXPECT_NE(err.find("fill"), std::string::npos) << err;
+  EXPECT_EQ(driver_.RunLine("ads close now"), "ads close: no full-screen ad is showing");
+  EXPECT_EQ(driver_.RunLine("ads close later"), "ads expects: ads close now");
+}
+
+}  // namespace
