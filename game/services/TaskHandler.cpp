@@ -9,7 +9,9 @@
 
 namespace game {
 
-void TaskHandler::AddTask(TimerTask task) { tasks.emplace_back(false, std::move(task)); }
+void TaskHandler::AddTask(TimerTask task) {
+  tasks.emplace_back(false, std::move(task));
+}
 
 void TaskHandler::AddTask(float delay, bool isRepeatable, std::function<void()> task) {
   TimerTask t;
@@ -19,7 +21,9 @@ void TaskHandler::AddTask(float delay, bool isRepeatable, std::function<void()> 
   AddTask(std::move(t));
 }
 
-float TaskHandler::Now() { return static_cast<float>(engine::Time::time()); }
+float TaskHandler::Now() {
+  return static_cast<float>(engine::Time::time());
+}
 
 void TaskHandler::Describe(engine::TypeBuilder<TaskHandler>& t) {
   t.Getter("tasks", [](const TaskHandler&) { return static_cast<int64_t>(tasks.size()); });

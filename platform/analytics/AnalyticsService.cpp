@@ -38,7 +38,7 @@ std::optional<double> ParseSeconds(std::string_view text) {
 
 }  // namespace
 
-AnalyticsService::AnalyticsService(engine::Engine&) {
+AnalyticsService::AnalyticsService(engine::Engine& engine) : engine_(engine) {
   std::filesystem::path folder = EventLogFolder();
   if (folder.empty()) return;
   std::string problem;
@@ -48,6 +48,8 @@ AnalyticsService::AnalyticsService(engine::Engine&) {
   } else if (!problem.empty()) {
     engine::Log::Warning("analytics: {}", problem);
   }
+  if (log_)
+    endOfFrame_ = engine_.AddPhaseHandler(engine::Phase::EndOfFrame, [this] { WriteLog(); });
 }
 
 AnalyticsService::~AnalyticsService() {
@@ -57,6 +59,8 @@ AnalyticsService::~AnalyticsService() {
   }
   wake_.notify_all();
   for (std::thread& t : checks_) t.join();
+  if (endOfFrame_) engine_.RemovePhaseHandler(endOfFrame_);
+  WriteLog();
 }
 
 void AnalyticsService::CheckAndFixDependenciesAsync(
@@ -98,14 +102,20 @@ void AnalyticsService::LogEvent(std::string_view name) {
   if (!log_) return;
   const double now =
       std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  unwritten_.push_back({now, std::string(name)});
+}
+
+void AnalyticsService::WriteLog() {
+  if (!log_ || unwritten_.empty()) return;
   std::string problem;
-  if (log_->Append(now, name, &problem)) {
+  if (log_->Append(unwritten_, &problem)) {
     writeFailureReported_ = false;
   } else if (!writeFailureReported_) {
     // Once per run of failures: a full disk would otherwise fill the log with the same line.
     writeFailureReported_ = true;
-    engine::Log::Error("analytics: {}", problem);
+    engine::Log::Error("analytics: {}; those events are kept in memory only", problem);
   }
+  unwritten_.clear();
 }
 
 std::string AnalyticsService::ApplySetting(std::string_view key, std::string_view value) {

@@ -37,6 +37,8 @@ class AnalyticsService : public engine::EngineSystem {
 
   // Null while events stay in memory only.
   const EventLog* eventLog() const { return log_.get(); }
+  // Writes the events logged since the last write; the engine calls it at the end of each frame.
+  void WriteLog();
 
  private:
   DependencyStatus reported_ = DependencyStatus::Available;
@@ -44,7 +46,11 @@ class AnalyticsService : public engine::EngineSystem {
   bool collectionEnabled_ = true;
   std::chrono::seconds sessionTimeout_{std::chrono::minutes(30)};
   std::vector<std::string> received_;
+  engine::Engine& engine_;
+  int endOfFrame_ = 0;
+  // One transaction per frame rather than per event: a flush of the queue may send dozens.
   std::unique_ptr<EventLog> log_;
+  std::vector<EventLog::Entry> unwritten_;
   bool writeFailureReported_ = false;
 
   // Guards stopping_ for the check threads, which wait on wake_ so shutdown need not sit out a

@@ -140,8 +140,17 @@ std::unique_ptr<EventLog> EventLog::Open(const fs::path& file, std::string* prob
   auto log = std::unique_ptr<EventLog>(new EventLog());
   log->db_ = db;
   log->file_ = file;
-  int rc = sqlite3_prepare_v3(db, "INSERT INTO events (time, name) VALUES (?1, ?2)", -1,
-                              SQLITE_PREPARE_PERSISTENT, &log->insert_, nullptr);
+  int rc = SQLITE_OK;
+  const std::pair<const char*, sqlite3_stmt**> statements[] = {
+      {"INSERT INTO events (time, name) VALUES (?1, ?2)", &log->insert_},
+      {"BEGIN IMMEDIATE", &log->begin_},
+      {"COMMIT", &log->commit_},
+      {"ROLLBACK", &log->rollback_},
+  };
+  for (auto [sql, stmt] : statements) {
+    rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+    if (rc != SQLITE_OK) break;
+  }
   if (rc != SQLITE_OK) {
     if (problem)
       *problem =
@@ -157,21 +166,32 @@ std::unique_ptr<EventLog> EventLog::Open(const fs::path& file, std::string* prob
 }
 
 EventLog::~EventLog() {
-  sqlite3_finalize(insert_);
+  for (sqlite3_stmt* s : {insert_, begin_, commit_, rollback_}) sqlite3_finalize(s);
   if (db_) sqlite3_close_v2(db_);
 }
 
-bool EventLog::Append(double unixTime, std::string_view name, std::string* problem) {
-  sqlite3_reset(insert_);
-  sqlite3_bind_double(insert_, 1, unixTime);
-  sqlite3_bind_text64(insert_, 2, name.data(), name.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-  int rc = sqlite3_step(insert_);
-  sqlite3_reset(insert_);
-  sqlite3_clear_bindings(insert_);
-  if (rc == SQLITE_DONE) return true;
+bool EventLog::Exec(sqlite3_stmt* stmt) {
+  int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  return rc == SQLITE_DONE;
+}
+
+bool EventLog::Append(const std::vector<Entry>& entries, std::string* problem) {
+  if (entries.empty()) return true;
+  bool ok = Exec(begin_);
+  for (size_t i = 0; ok && i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    sqlite3_bind_double(insert_, 1, e.unixTime);
+    sqlite3_bind_text64(insert_, 2, e.name.data(), e.name.size(), SQLITE_STATIC, SQLITE_UTF8);
+    ok = Exec(insert_);
+    sqlite3_clear_bindings(insert_);
+  }
+  if (ok) ok = Exec(commit_);
+  if (ok) return true;
   if (problem)
     *problem = fmt::format("writing to the event log \"{}\" failed: {}", file_.string(),
-                           ErrorText(db_, rc));
+                           ErrorText(db_, sqlite3_extended_errcode(db_)));
+  if (!sqlite3_get_autocommit(db_)) Exec(rollback_);
   return false;
 }
 

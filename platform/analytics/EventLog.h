@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -26,14 +27,24 @@ class EventLog {
   EventLog(const EventLog&) = delete;
   EventLog& operator=(const EventLog&) = delete;
 
-  // False, with `problem` saying why, when the row could not be written.
-  bool Append(double unixTime, std::string_view name, std::string* problem);
+  struct Entry {
+    double unixTime;
+    std::string name;
+  };
+  // Appends the entries in order, in one transaction: all of them or, on failure, none, with
+  // `problem` saying why.
+  bool Append(const std::vector<Entry>& entries, std::string* problem);
   const std::filesystem::path& File() const { return file_; }
 
  private:
   EventLog() = default;
+  bool Exec(sqlite3_stmt* stmt);
+
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* rollback_ = nullptr;
   std::filesystem::path file_;
 };
 

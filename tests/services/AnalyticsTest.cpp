@@ -182,6 +182,7 @@ TEST_F(AnalyticsTest, EventsGoToTheLogFileInOrderAndToTheReceivedList) {
   for (const auto& n : names) LogEvent(n);
   EXPECT_EQ(ReceivedEvents(), names);
   ASSERT_NE(engine().System<AnalyticsService>().eventLog(), nullptr);
+  Frames(1);  // a frame's events are written together at its end
 
   std::vector<Row> rows = ReadLog(LogFile());
   ASSERT_EQ(rows.size(), names.size());
@@ -197,6 +198,7 @@ TEST_F(AnalyticsTest, EventsGoToTheLogFileInOrderAndToTheReceivedList) {
   engine_ = std::make_unique<engine::Engine>();
   EXPECT_TRUE(ReceivedEvents().empty());
   LogEvent("second run");
+  engine_.reset();  // shutting down writes what the last frame left
   rows = ReadLog(LogFile());
   ASSERT_EQ(rows.size(), names.size() + 1);
   EXPECT_EQ(rows.back().name, "second run");
@@ -211,6 +213,7 @@ TEST_F(AnalyticsTest, CollectionSwitchDropsEventsWhileOff) {
   SetAnalyticsCollectionEnabled(true);
   LogEvent("b");
   EXPECT_THAT(ReceivedEvents(), ElementsAre("a", "b"));
+  Frames(1);
   EXPECT_EQ(ReadLog(LogFile()).size(), 2u);
 }
 
@@ -228,6 +231,7 @@ TEST_F(AnalyticsTest, DamagedLogIsMovedAsideAndAFreshOneTakesOver) {
   { std::ofstream(LogFile()) << "this is not a database, just bytes that landed here"; }
   game::testing::LogLines log;
   LogEvent("after damage");
+  Frames(1);
   EXPECT_THAT(ReadLog(LogFile()), ::testing::SizeIs(1));
   int aside = 0;
   for (auto& entry : fs::directory_iterator(dir.path))
@@ -268,6 +272,7 @@ TEST_F(AnalyticsTest, WithoutADataDirTheLogLivesNextToThePreferenceStore) {
   SetDataDir({});
   engine::Prefs::Install(engine::PrefsStore::Open(dir.path / "prefs" / "prefs.sqlite"));
   LogEvent("beside prefs");
+  Frames(1);
   engine::Prefs::Install(nullptr);
   EXPECT_THAT(ReadLog(dir.path / "prefs" / kEventLogFileName), ::testing::SizeIs(1));
   EXPECT_FALSE(fs::exists(LogFile()));

@@ -1,7 +1,6 @@
-#include "game/services/GenericSingletonClass.h"
-
 #include <gtest/gtest.h>
 
+#include "game/services/GenericSingletonClass.h"
 #include "platform/engine/Ref.h"
 #include "tests/services/ServicesTestSupport.h"
 

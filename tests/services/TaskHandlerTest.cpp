@@ -1,5 +1,3 @@
-#include "game/services/TaskHandler.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/services/TaskHandler.h"
 #include "tests/services/ServicesTestSupport.h"
 
 namespace game {
@@ -122,8 +121,12 @@ TEST_F(TaskHandlerTest, TwoHandlersWalkOneListAndAOneShotRunsOnce) {
 
 TEST_F(TaskHandlerTest, TaskAddedByAnActionIsVisitedInTheSameWalk) {
   AddHandler();
-  TaskHandler::AddTask(1.f, false, [this] {
+  // Repeating, so it stays in its place and the added tasks come after it in the list.
+  bool added = false;
+  TaskHandler::AddTask(1.f, true, [this, &added] {
     ran.emplace_back("outer", engine().frameCount());
+    if (added) return;
+    added = true;
     TaskHandler::AddTask(0.f, false, Mark("now"));
     TaskHandler::AddTask(1.f, false, Mark("later"));
     // Enough appends to move the list's storage while this action runs.
@@ -133,9 +136,9 @@ TEST_F(TaskHandlerTest, TaskAddedByAnActionIsVisitedInTheSameWalk) {
   ASSERT_THAT(Names(), ElementsAre("outer", "now"));
   EXPECT_EQ(ran[0].second, ran[1].second);
   Frames(60);
-  ASSERT_THAT(Names(), ElementsAre("outer", "now", "later"));
-  EXPECT_EQ(ran[2].second - ran[0].second, 60u);
-  EXPECT_EQ(TaskHandler::tasks.size(), 64u);
+  ASSERT_THAT(Names(), ElementsAre("outer", "now", "outer", "later"));
+  EXPECT_EQ(ran[3].second - ran[0].second, 60u);
+  EXPECT_EQ(TaskHandler::tasks.size(), 65u);
 }
 
 TEST_F(TaskHandlerTest, FailingActionIsReportedAndDoesNotStallTheList) {
