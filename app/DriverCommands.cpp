@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/ScriptDriver.h"
+#include "game/play/Reach.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/joystick/Joystick.h"
@@ -89,6 +90,10 @@ std::string Ads(const std::vector<std::string>& a) {
 
 void AddPlatformCommands(ScriptDriver& driver) {
   driver.AddCommand("ads", Ads);
+  driver.AddCommand("reach", [](const std::vector<std::string>& a) -> std::string {
+    if (!a.empty()) return "reach expects: reach";
+    return game::Reach();
+  });
   driver.AddCommand("joystick", [&driver](const std::vector<std::string>& a) { return HoldJoystick(driver, a); });
   driver.AddCommand("touch", Touch);
   driver.AddCommand("app", [&driver](const std::vector<std::string>& a) { return AppState(driver, a); });

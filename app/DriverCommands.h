@@ -3,7 +3,7 @@
 namespace app {
 class ScriptDriver;
 
-// The commands and prints that the platform layers give the driver: analytics settings and the
-// received events (ads, consent, input and app state join them as those layers arrive).
+// The commands and prints that the layers and the game give the driver: touch, joystick, app
+// background/foreground, ads, analytics, reach and print events.
 void AddPlatformCommands(ScriptDriver& driver);
 }  // namespace app
