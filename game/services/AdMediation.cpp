@@ -90,8 +90,7 @@ void AdMediation::PrintStatus(std::string_view message) {
     text->SetText(StringConcat(text->text(), "TN>> ", message));
 }
 
-std::string AdMediation::StringConcat(std::string_view a, std::string_view b,
-                                      std::string_view c) {
+std::string AdMediation::StringConcat(std::string_view a, std::string_view b, std::string_view c) {
   std::string out;
   out.reserve(a.size() + b.size() + c.size() + 1);
   out.append(a).append(b).append(c).push_back('\n');
@@ -103,7 +102,9 @@ void AdMediation::LogAdEvent(std::string_view name) {
                                                                        -1);
 }
 
-ads::AdRequest AdMediation::CreateAdRequest() { return ads::AdRequest{}; }
+ads::AdRequest AdMediation::CreateAdRequest() {
+  return ads::AdRequest{};
+}
 
 // ------------------------------------------------------------------ start-up
 
@@ -146,8 +147,10 @@ void AdMediation::Init() {
 }
 
 void AdMediation::SetConsetsForAllAdapters() {
-  if (NPA == "0") PrintStatus("No consent");
-  else if (NPA == "1") PrintStatus("We got consent");
+  if (NPA == "0")
+    PrintStatus("No consent");
+  else if (NPA == "1")
+    PrintStatus("We got consent");
 }
 
 void AdMediation::HandleInitCompleteAction(const ads::InitializationStatus& initstatus) {

@@ -52,6 +52,9 @@ class AdMediation : public engine::Behaviour {
   void RequestRewardedAdAdmob();
   void LoadRewaredAdAdmob();
   void ShowRewardAdAdmob();
+  // A loaded rewarded ad that the SDK will no longer show (it expired before anyone asked for
+  // it) is dropped and another requested, so that the loaded flag never stands for a dead ad.
+  void DropStaleRewardedAd();
   void LoadRewardedInterstitial();
   void ShowRewardedInterstitialAdmob();
 

@@ -47,7 +47,9 @@ void AdMediation::OnAppOpenLoaded(std::shared_ptr<ads::AppOpenAd> ad,
   RegisterAppOpenEventHandlers(*appOpenAd);
 }
 
-bool AdMediation::IsAdAvailable() const { return appOpenAd && appOpenAd->CanShowAd(); }
+bool AdMediation::IsAdAvailable() const {
+  return appOpenAd && appOpenAd->CanShowAd();
+}
 
 void AdMediation::ShowAppOpen() {
   if (appOpenAd && appOpenAd->CanShowAd()) appOpenAd->Show();
@@ -92,9 +94,13 @@ void AdMediation::UnRegisterAppClosedEventHandlers(ads::AppOpenAd& appOpen) {
   appOpen.OnAdPaid.Remove(this, &AdMediation::AppOpen_OnAdPaid);
 }
 
-void AdMediation::AppOpen_OnAdPaid(const ads::AdValue&) { PrintStatus("App Open Paid Event"); }
+void AdMediation::AppOpen_OnAdPaid(const ads::AdValue&) {
+  PrintStatus("App Open Paid Event");
+}
 
-void AdMediation::AppOpen_OnAdImpressionRecorded() { PrintStatus("App Open Impression Recorded"); }
+void AdMediation::AppOpen_OnAdImpressionRecorded() {
+  PrintStatus("App Open Impression Recorded");
+}
 
 void AdMediation::AppOpen_OnAdFullScreenContentOpened() {
   isAppOPenShowingAd = true;
@@ -113,6 +119,8 @@ void AdMediation::AppOpen_OnAdFullScreenContentClosed() {
   PrintStatus("App Open Content Closed");
 }
 
-void AdMediation::AppOpen_OnAdClicked() { PrintStatus("App Open AD Clicked"); }
+void AdMediation::AppOpen_OnAdClicked() {
+  PrintStatus("App Open AD Clicked");
+}
 
 }  // namespace game

@@ -122,6 +122,8 @@ void AdMediation::Banner_OnAdPaid(const ads::AdValue& adValue) {
 void AdMediation::Banner_OnAdClicked() {}
 void AdMediation::Banner_OnAdImpressionRecorded() {}
 void AdMediation::Banner_OnAdFullScreenContentOpened() {}
-void AdMediation::Banner_OnAdFullScreenContentClosed() { isRequestedBannerAdmob = false; }
+void AdMediation::Banner_OnAdFullScreenContentClosed() {
+  isRequestedBannerAdmob = false;
+}
 
 }  // namespace game

@@ -17,7 +17,9 @@ namespace game {
 
 // ------------------------------------------------------------------ interstitial
 
-void AdMediation::RequestPriorityIntersitialOnCloseEvent() { LoadPriorityInterstitialAd(); }
+void AdMediation::RequestPriorityIntersitialOnCloseEvent() {
+  LoadPriorityInterstitialAd();
+}
 
 void AdMediation::LoadPriorityInterstitialAd() {
   if (isPriorityIntersitialRequested) return;
@@ -39,7 +41,8 @@ void AdMediation::LoadPriorityInterstitialAd() {
         ads::InterstitialAd::Load(
             unit, request,
             [self](std::shared_ptr<ads::InterstitialAd> ad, const ads::LoadAdError* error) {
-              if (AdMediation* m = self.get()) m->OnPriorityInterstitialLoaded(std::move(ad), error);
+              if (AdMediation* m = self.get())
+                m->OnPriorityInterstitialLoaded(std::move(ad), error);
             });
       },
       handle());
@@ -109,7 +112,9 @@ void AdMediation::Priority_InterAd_OnAdPaid(const ads::AdValue&) {
   LogAdEvent("PriorityInterPaid");
 }
 
-void AdMediation::Priority_InterAd_OnAdClicked() { PrintStatus("Priority Interstitial Clicked"); }
+void AdMediation::Priority_InterAd_OnAdClicked() {
+  PrintStatus("Priority Interstitial Clicked");
+}
 
 void AdMediation::Priority_InterAd_OnAdImpressionRecorded() {
   PrintStatus("Priority Interstitial Impression Recorded");
@@ -169,7 +174,9 @@ void AdMediation::RequestRewardedAdAdmob() {
   LogAdEvent("RewardedRequested");
 }
 
-void AdMediation::LoadRewaredAdAdmob() { RequestRewardedAdAdmob(); }
+void AdMediation::LoadRewaredAdAdmob() {
+  RequestRewardedAdAdmob();
+}
 
 void AdMediation::OnRewardedAdLoaded(std::shared_ptr<ads::RewardedAd> ad,
                                      const ads::LoadAdError* error) {
@@ -190,7 +197,18 @@ void AdMediation::OnRewardedAdLoaded(std::shared_ptr<ads::RewardedAd> ad,
   isRewardedAdRequested = false;
 }
 
+void AdMediation::DropStaleRewardedAd() {
+  if (!IsRewardAdLoadedAdmob || !rewardedAd || rewardedAd->wasShown() || rewardedAd->CanShowAd())
+    return;
+  PrintStatus("Rewarded ad can no longer be shown; loading another");
+  UnRegisterRewardedEvents(*rewardedAd);
+  isRewardedAdRequested = false;
+  IsRewardAdLoadedAdmob = false;
+  RequestRewardedAdAdmob();
+}
+
 void AdMediation::ShowRewardAdAdmob() {
+  DropStaleRewardedAd();
   if (!rewardedAd || !rewardedAd->CanShowAd()) return;
   engine::Ref<AdMediation> self = this;
   rewardedAd->Show([self](const ads::Reward& reward) {
@@ -220,12 +238,9 @@ void AdMediation::UnRegisterRewardedEvents(ads::RewardedAd& ad) {
   ad.OnAdPaid.Remove(this, &AdMediation::RewardedAd_OnAdPaid);
   ad.OnAdClicked.Remove(this, &AdMediation::RewardedAd_OnAdClicked);
   ad.OnAdImpressionRecorded.Remove(this, &AdMediation::RewardedAd_OnAdImpressionRecorded);
-  ad.OnAdFullScreenContentOpened.Remove(this,
-                                        &AdMediation::RewardedAd_OnAdFullScreenContentOpened);
-  ad.OnAdFullScreenContentClosed.Remove(this,
-                                        &AdMediation::RewardedAd_OnAdFullScreenContentClosed);
-  ad.OnAdFullScreenContentFailed.Remove(this,
-                                        &AdMediation::RewardedAd_OnAdFullScreenContentFailed);
+  ad.OnAdFullScreenContentOpened.Remove(this, &AdMediation::RewardedAd_OnAdFullScreenContentOpened);
+  ad.OnAdFullScreenContentClosed.Remove(this, &AdMediation::RewardedAd_OnAdFullScreenContentClosed);
+  ad.OnAdFullScreenContentFailed.Remove(this, &AdMediation::RewardedAd_OnAdFullScreenContentFailed);
 }
 
 void AdMediation::RewardedAd_OnAdPaid(const ads::AdValue&) {
@@ -233,7 +248,9 @@ void AdMediation::RewardedAd_OnAdPaid(const ads::AdValue&) {
   LogAdEvent("RewardedPaid");
 }
 
-void AdMediation::RewardedAd_OnAdClicked() { PrintStatus("Rewarded Clicked"); }
+void AdMediation::RewardedAd_OnAdClicked() {
+  PrintStatus("Rewarded Clicked");
+}
 
 void AdMediation::RewardedAd_OnAdImpressionRecorded() {
   PrintStatus("Rewarded Impression Recorded");
@@ -264,7 +281,9 @@ void AdMediation::RewardedAd_OnAdFullScreenContentFailed(const ads::AdError&) {
 
 // ------------------------------------------------------------------ rewarded interstitial
 
-void AdMediation::LoadRewardedInterstitial() { RequestRewardedInterstitial(); }
+void AdMediation::LoadRewardedInterstitial() {
+  RequestRewardedInterstitial();
+}
 
 void AdMediation::RequestRewardedInterstitial() {
   if (isRewardedInterRequested) return;

@@ -28,8 +28,8 @@ DataCountainer DataCountainer::FromSettingsFile(const std::filesystem::path& fil
     const nlohmann::json* v = &(*entry.raw())[kind];
     std::string place = entry.place() + "/" + kind;
     if (!v->is_string()) {
-      engine::Log::Warning("ads: {}: {}: expected a text, found {}; keeping \"{}\"",
-                           file.string(), place, v->type_name(), out);
+      engine::Log::Warning("ads: {}: {}: expected a text, found {}; keeping \"{}\"", file.string(),
+                           place, v->type_name(), out);
       return;
     }
     std::string id = v->get<std::string>();

@@ -15,8 +15,7 @@ struct DataCountainer {
   static constexpr const char* kHouseInterTestId = "kc-app-pub-7700000000000001/1000000002";
   static constexpr const char* kHouseRewardTestId = "kc-app-pub-7700000000000001/1000000003";
   static constexpr const char* kHouseAppOpenTestId = "kc-app-pub-7700000000000001/1000000004";
-  static constexpr const char* kHouseRewardedInterTestId =
-      "kc-app-pub-7700000000000001/1000000005";
+  static constexpr const char* kHouseRewardedInterTestId = "kc-app-pub-7700000000000001/1000000005";
 
   std::string BannerAdmobTestID = kHouseBannerTestId;
   // Kept for the scenes' medium rectangles; no load reads it.

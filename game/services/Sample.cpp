@@ -6,7 +6,9 @@
 namespace game {
 
 namespace {
-TavrinSDK& Sdk() { return *GenericSingletonClass<TavrinSDK>::Instance(); }
+TavrinSDK& Sdk() {
+  return *GenericSingletonClass<TavrinSDK>::Instance();
+}
 }  // namespace
 
 void Sample::Describe(engine::TypeBuilder<Sample>& t) {
@@ -24,17 +26,41 @@ void Sample::Describe(engine::TypeBuilder<Sample>& t) {
       .Op("HideMrec", &Sample::HideMrec);
 }
 
-void Sample::RequestBanner() { Sdk().RequestBannerSample(); }
-void Sample::ShowBanner() { Sdk().ShowBanner(); }
-void Sample::HideBanner() { Sdk().HideBanner(); }
-void Sample::RequestAppOpen() { Sdk().LoadAppOpenAd(); }
-void Sample::ShowAppOpen() { Sdk().ShowAppOpenAd(); }
-void Sample::RequestInter() { Sdk().RequestInterSample(); }
-void Sample::ShowInter() { Sdk().ShowInterstitial(); }
-void Sample::RequestReward() { Sdk().LoadRewardedAd(); }
-void Sample::ShowReward() { Sdk().ShowRewardedAd(); }
-void Sample::RequestMrec() { Sdk().RequestBannerSample(); }
-void Sample::ShowMrec() { Sdk().ShowBanner(); }
-void Sample::HideMrec() { Sdk().HideBanner(); }
+void Sample::RequestBanner() {
+  Sdk().RequestBannerSample();
+}
+void Sample::ShowBanner() {
+  Sdk().ShowBanner();
+}
+void Sample::HideBanner() {
+  Sdk().HideBanner();
+}
+void Sample::RequestAppOpen() {
+  Sdk().LoadAppOpenAd();
+}
+void Sample::ShowAppOpen() {
+  Sdk().ShowAppOpenAd();
+}
+void Sample::RequestInter() {
+  Sdk().RequestInterSample();
+}
+void Sample::ShowInter() {
+  Sdk().ShowInterstitial();
+}
+void Sample::RequestReward() {
+  Sdk().LoadRewardedAd();
+}
+void Sample::ShowReward() {
+  Sdk().ShowRewardedAd();
+}
+void Sample::RequestMrec() {
+  Sdk().RequestBannerSample();
+}
+void Sample::ShowMrec() {
+  Sdk().ShowBanner();
+}
+void Sample::HideMrec() {
+  Sdk().HideBanner();
+}
 
 }  // namespace game

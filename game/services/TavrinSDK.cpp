@@ -29,9 +29,8 @@ TavrinSDK::TavrinSDK() : commonIds(DataCountainer::FromSettingsFile()) {}
 
 void TavrinSDK::Describe(engine::TypeBuilder<TavrinSDK>& t) {
   using S = TavrinSDK;
-  DataCountainer::DescribeIn(t, "commonIds", [](const S& s) -> const DataCountainer& {
-    return s.commonIds;
-  });
+  DataCountainer::DescribeIn(t, "commonIds",
+                             [](const S& s) -> const DataCountainer& { return s.commonIds; });
   t.Field("adMediation", &S::adMediation)
       .Field("DebugPanel", &S::DebugPanel)
       .Field("DebugText", &S::DebugText)
@@ -69,8 +68,9 @@ void TavrinSDK::Describe(engine::TypeBuilder<TavrinSDK>& t) {
 void TavrinSDK::Awake() {
   AdMediation* m = GetComponent<AdMediation>();
   if (!m) {
-    engine::Log::Warning("TavrinSDK on \"{}\": no AdMediation on the object; adding one",
-                         gameObject().name);
+    // The lookup made this facade, or the scene forgot the mediation: either way it needs one.
+    engine::Log::Info("TavrinSDK on \"{}\": no AdMediation on the object; adding one",
+                      gameObject().name);
     m = gameObject().AddComponent<AdMediation>();
   }
   adMediation = m;
@@ -125,29 +125,39 @@ void TavrinSDK::LoadInterstitialInterval() {
 
 void TavrinSDK::LoadRewardedAdsInterval() {
   AdMediation* m = Mediation();
-  if (m && !m->IsRewardAdLoadedAdmob) m->RequestRewardedAdAdmob();
+  if (!m) return;
+  m->DropStaleRewardedAd();
+  if (!m->IsRewardAdLoadedAdmob) m->RequestRewardedAdAdmob();
 }
 
 // ------------------------------------------------------------------ full-screen formats
 
 void TavrinSDK::LoadRewardedAd() {
   AdMediation* m = Mediation();
-  if (m && !m->IsRewardAdLoadedAdmob) m->RequestRewardedAdAdmob();
+  if (!m) return;
+  m->DropStaleRewardedAd();
+  if (!m->IsRewardAdLoadedAdmob) m->RequestRewardedAdAdmob();
 }
 
 bool TavrinSDK::isRewardAdLoaded() {
   AdMediation* m = Mediation();
-  return m && m->IsRewardAdLoadedAdmob;
+  if (!m) return false;
+  m->DropStaleRewardedAd();
+  return m->IsRewardAdLoadedAdmob;
 }
 
-void TavrinSDK::ShowRewardedAd() { ShowAdmobPriorityRewarded(); }
+void TavrinSDK::ShowRewardedAd() {
+  ShowAdmobPriorityRewarded();
+}
 
 void TavrinSDK::ShowAdmobPriorityRewarded() {
   AdMediation* m = Mediation();
   if (m && m->IsRewardAdLoadedAdmob) m->ShowRewardAdAdmob();
 }
 
-void TavrinSDK::ShowInterstitial() { ShowAdmobPriorityInter(); }
+void TavrinSDK::ShowInterstitial() {
+  ShowAdmobPriorityInter();
+}
 
 void TavrinSDK::ShowAdmobPriorityInter() {
   AdMediation* m = Mediation();
@@ -261,9 +271,8 @@ void TavrinSDK::EnableDebbuggerPanel() {
   engine::GameObject* panel = DebugPanel.get();
   if (!panel) return;
   panel->SetActive(enableDebugger);
-  engine::Transform* first = panel->transform().childCount() > 0
-                                 ? panel->transform().GetChild(0)
-                                 : nullptr;
+  engine::Transform* first =
+      panel->transform().childCount() > 0 ? panel->transform().GetChild(0) : nullptr;
   engine::RectTransform* rect =
       first ? first->gameObject().GetComponent<engine::RectTransform>() : nullptr;
   if (!rect) return;
@@ -275,9 +284,13 @@ void TavrinSDK::EnableDebbuggerPanel() {
     SetStretchAnchorBottom(*rect);
 }
 
-void TavrinSDK::SetStretchAnchorTop(engine::RectTransform& t) { SetStretchAnchorToFarSide(t, 0, 1); }
+void TavrinSDK::SetStretchAnchorTop(engine::RectTransform& t) {
+  SetStretchAnchorToFarSide(t, 0, 1);
+}
 
-void TavrinSDK::SetStretchAnchorBottom(engine::RectTransform& t) { SetStretchAnchorToSide(t, 1, 0); }
+void TavrinSDK::SetStretchAnchorBottom(engine::RectTransform& t) {
+  SetStretchAnchorToSide(t, 1, 0);
+}
 
 void TavrinSDK::SetStretchAnchorToSide(engine::RectTransform& t, float sx, float sy) {
   engine::SetStretchAnchorToSide(t, engine::Vector2{sx, sy});

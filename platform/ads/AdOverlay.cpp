@@ -40,7 +40,9 @@ engine::Text* Label(engine::Engine& e, const char* name, engine::Transform* pare
 
 }  // namespace
 
-AdOverlay::~AdOverlay() { Close(); }
+AdOverlay::~AdOverlay() {
+  Close();
+}
 
 void AdOverlay::Open(AdFormat format, std::function<void()> onClose) {
   Close();

@@ -40,7 +40,9 @@ std::optional<AdFormat> ParseFormat(std::string_view name) {
   return std::nullopt;
 }
 
-bool IsNone(std::string_view text) { return text.empty() || text == "none"; }
+bool IsNone(std::string_view text) {
+  return text.empty() || text == "none";
+}
 
 // "HouseAds=1,Partner=0": adapter names with their start-up states.
 std::optional<std::map<std::string, AdapterStatus>> ParseAdapters(std::string_view text,
@@ -50,9 +52,8 @@ std::optional<std::map<std::string, AdapterStatus>> ParseAdapters(std::string_vi
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
-    std::string_view item = text.substr(start, comma == std::string_view::npos
-                                                   ? std::string_view::npos
-                                                   : comma - start);
+    std::string_view item = text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     size_t eq = item.find('=');
     if (eq == std::string_view::npos || eq == 0 || eq + 2 != item.size() ||
         (item[eq + 1] != '0' && item[eq + 1] != '1')) {
@@ -77,9 +78,12 @@ std::string ApplyFormatKey(FormatSettings& s, std::string_view name, std::string
     s.latency = *v;
   } else if (key == "fill") {
     std::optional<double> v;
-    if (value == "true") v = 1.0;
-    else if (value == "false") v = 0.0;
-    else v = ParseNumber(value);
+    if (value == "true")
+      v = 1.0;
+    else if (value == "false")
+      v = 0.0;
+    else
+      v = ParseNumber(value);
     if (!v || *v < 0 || *v > 1)
       return fmt::format("ads {}: \"{}\" is not a fill rate from 0 to 1, true or false", name,
                          value);
@@ -107,8 +111,8 @@ std::string ApplyFormatKey(FormatSettings& s, std::string_view name, std::string
     }
   } else if (key == "expireSeconds") {
     auto v = value == "never" ? std::optional<double>(0.0) : ParseSeconds(value);
-    if (!v) return fmt::format("ads {}: \"{}\" is not never or a number of seconds >= 0", name,
-                               value);
+    if (!v)
+      return fmt::format("ads {}: \"{}\" is not never or a number of seconds >= 0", name, value);
     s.expireSeconds = *v;
   } else {
     return fmt::format("ads: unknown setting \"{}\"; the settings are {}", name, kKeyList);
@@ -169,8 +173,8 @@ void NetworkSettings::ApplyJson(const engine::ContentNode& network,
       std::string joined;
       for (auto& [name, state] : v.items()) {
         if (!joined.empty()) joined += ',';
-        joined += name + "=" + (state.is_number() ? fmt::format("{}", state.get<double>())
-                                                  : state.dump());
+        joined += name + "=" +
+                  (state.is_number() ? fmt::format("{}", state.get<double>()) : state.dump());
       }
       text = joined;
     } else {
@@ -190,7 +194,9 @@ void NetworkSettings::ApplyJson(const engine::ContentNode& network,
   }
 }
 
-std::filesystem::path SettingsFile() { return engine::ContentDir() / "settings.json"; }
+std::filesystem::path SettingsFile() {
+  return engine::ContentDir() / "settings.json";
+}
 
 NetworkSettings LoadNetworkSettings(const std::filesystem::path& file) {
   NetworkSettings settings;

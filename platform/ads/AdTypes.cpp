@@ -15,24 +15,36 @@ bool AllDigits(std::string_view s) {
 
 std::string_view AdFormatName(AdFormat format) {
   switch (format) {
-    case AdFormat::Banner: return "banner";
-    case AdFormat::Interstitial: return "interstitial";
-    case AdFormat::Rewarded: return "rewarded";
-    case AdFormat::RewardedInterstitial: return "rewardedInterstitial";
-    case AdFormat::AppOpen: return "appOpen";
+    case AdFormat::Banner:
+      return "banner";
+    case AdFormat::Interstitial:
+      return "interstitial";
+    case AdFormat::Rewarded:
+      return "rewarded";
+    case AdFormat::RewardedInterstitial:
+      return "rewardedInterstitial";
+    case AdFormat::AppOpen:
+      return "appOpen";
   }
   return "unknown";
 }
 
 std::string_view AdPositionName(AdPosition position) {
   switch (position) {
-    case AdPosition::Top: return "Top";
-    case AdPosition::Bottom: return "Bottom";
-    case AdPosition::TopLeft: return "TopLeft";
-    case AdPosition::TopRight: return "TopRight";
-    case AdPosition::BottomLeft: return "BottomLeft";
-    case AdPosition::BottomRight: return "BottomRight";
-    case AdPosition::Center: return "Center";
+    case AdPosition::Top:
+      return "Top";
+    case AdPosition::Bottom:
+      return "Bottom";
+    case AdPosition::TopLeft:
+      return "TopLeft";
+    case AdPosition::TopRight:
+      return "TopRight";
+    case AdPosition::BottomLeft:
+      return "BottomLeft";
+    case AdPosition::BottomRight:
+      return "BottomRight";
+    case AdPosition::Center:
+      return "Center";
   }
   return "Unknown";
 }
@@ -41,7 +53,9 @@ std::string_view AppStateName(AppState state) {
   return state == AppState::Foreground ? "Foreground" : "Background";
 }
 
-std::string AdSize::ToString() const { return fmt::format("{}x{}", width, height); }
+std::string AdSize::ToString() const {
+  return fmt::format("{}x{}", width, height);
+}
 
 std::string ResponseInfo::ToString() const {
   return fmt::format(
@@ -52,14 +66,17 @@ std::string ResponseInfo::ToString() const {
 AdError::AdError(int code, std::string message, std::string domain)
     : code_(code), message_(std::move(message)), domain_(std::move(domain)) {}
 
-AdError AdError::GetCause() const { return cause_ ? *cause_ : *this; }
+AdError AdError::GetCause() const {
+  return cause_ ? *cause_ : *this;
+}
 
-void AdError::SetCause(const AdError& cause) { cause_ = std::make_shared<const AdError>(cause); }
+void AdError::SetCause(const AdError& cause) {
+  cause_ = std::make_shared<const AdError>(cause);
+}
 
 std::string AdError::ToString() const {
-  std::string out =
-      fmt::format("{{ \"Code\": {}, \"Message\": \"{}\", \"Domain\": \"{}\"", code_, message_,
-                  domain_);
+  std::string out = fmt::format("{{ \"Code\": {}, \"Message\": \"{}\", \"Domain\": \"{}\"", code_,
+                                message_, domain_);
   if (cause_) out += fmt::format(", \"Cause\": {}", cause_->ToString());
   out += " }";
   return out;

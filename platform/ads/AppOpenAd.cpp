@@ -8,6 +8,8 @@ void AppOpenAd::Load(const std::string& adUnitId, const AdRequest& request, Load
   detail::LoadAd<AppOpenAd>(AdFormat::AppOpen, adUnitId, request, std::move(done));
 }
 
-void AppOpenAd::Show() { ShowWith(shared_from_this(), nullptr); }
+void AppOpenAd::Show() {
+  ShowWith(shared_from_this(), nullptr);
+}
 
 }  // namespace ads

@@ -54,9 +54,13 @@ void BannerView::Show() {
   RecordImpressionIfSeen();
 }
 
-void BannerView::Hide() { hidden_ = true; }
+void BannerView::Hide() {
+  hidden_ = true;
+}
 
-void BannerView::Destroy() { destroyed_ = true; }
+void BannerView::Destroy() {
+  destroyed_ = true;
+}
 
 void BannerView::Click() {
   if (!isOnScreen()) return;

@@ -13,8 +13,7 @@ namespace ads {
 
 class BannerView : public std::enable_shared_from_this<BannerView> {
  public:
-  static std::shared_ptr<BannerView> Create(std::string adUnitId, AdSize size,
-                                            AdPosition position);
+  static std::shared_ptr<BannerView> Create(std::string adUnitId, AdSize size, AdPosition position);
   BannerView(std::string adUnitId, AdSize size, AdPosition position);
   BannerView(const BannerView&) = delete;
   BannerView& operator=(const BannerView&) = delete;

@@ -46,6 +46,8 @@ class FullScreenAd {
   void Destroy() { destroyed_ = true; }
   bool isDestroyed() const { return destroyed_; }
   bool wasShown() const { return shown_; }
+  // What a house rewarded ad pays: one unit; the game decides what a reward is worth.
+  static Reward HouseReward() { return Reward{"coins", 1}; }
 
   engine::Event<const AdValue&> OnAdPaid;
   engine::Event<> OnAdClicked;

@@ -40,7 +40,9 @@ HouseAdNetwork::HouseAdNetwork(engine::Engine& engine, NetworkSettings settings)
   overlay_ = std::make_unique<AdOverlay>(engine_);
 }
 
-HouseAdNetwork::~HouseAdNetwork() { engine_.RemovePhaseHandler(phaseHandler_); }
+HouseAdNetwork::~HouseAdNetwork() {
+  engine_.RemovePhaseHandler(phaseHandler_);
+}
 
 HouseAdNetwork* HouseAdNetwork::Running() {
   if (!engine::Engine::HasCurrent()) return nullptr;
@@ -87,8 +89,8 @@ void HouseAdNetwork::RequestFill(AdFormat format, std::string adUnitId, const Ad
                                  std::function<void(const FillResult&)> done) {
   (void)request;  // our network targets nothing
   issued_.push_back({format, adUnitId, now()});
-  pending_.push_back({format, std::move(adUnitId), now() + settings_.For(format).latency,
-                      std::move(done)});
+  pending_.push_back(
+      {format, std::move(adUnitId), now() + settings_.For(format).latency, std::move(done)});
 }
 
 int HouseAdNetwork::LoadsIssued(AdFormat format) const {
@@ -104,8 +106,8 @@ void HouseAdNetwork::Answer(Pending& p) {
                           fmt::format("Invalid ad unit id \"{}\".", p.adUnitId));
   } else if (!s.loadError.empty()) {
     r.error = LoadAdError(LoadAdError::kNetwork, s.loadError);
-  } else if (s.fill < 1.0 && (s.fill <= 0.0 || std::uniform_real_distribution<double>(0, 1)(
-                                                    engine_.random()) >= s.fill)) {
+  } else if (s.fill < 1.0 && (s.fill <= 0.0 || std::uniform_real_distribution<double>(
+                                                   0, 1)(engine_.random()) >= s.fill)) {
     r.error = LoadAdError(LoadAdError::kNoFill, "No fill.");
   } else {
     r.loaded.format = p.format;
@@ -127,9 +129,8 @@ void HouseAdNetwork::Show(std::shared_ptr<FullScreenAd> ad,
                           std::function<void(const Reward&)> onReward) {
   if (!ad) return;
   auto fail = [&](int code, std::string message) {
-    Deliver([ad, e = AdError(code, std::move(message))] {
-      ad->OnAdFullScreenContentFailed.Raise(e);
-    });
+    Deliver(
+        [ad, e = AdError(code, std::move(message))] { ad->OnAdFullScreenContentFailed.Raise(e); });
   };
   const FormatSettings& s = settings_.For(ad->format());
   if (ad->destroyed_) return fail(FullScreenAd::kAdNotReady, "The ad has been destroyed.");
@@ -154,9 +155,8 @@ void HouseAdNetwork::Show(std::shared_ptr<FullScreenAd> ad,
   }
   showing_ = std::move(sh);
   overlay_->Open(ad->format(), [this] { CloseShowingAd(); });
-  overlay_->SetSecondsLeft(s.close == FormatSettings::Close::Never && s.watchSeconds <= 0
-                               ? -1
-                               : s.watchSeconds);
+  overlay_->SetSecondsLeft(
+      s.close == FormatSettings::Close::Never && s.watchSeconds <= 0 ? -1 : s.watchSeconds);
   Deliver([ad] { ad->OnAdFullScreenContentOpened.Raise(); });
   Deliver([ad] { ad->OnAdImpressionRecorded.Raise(); });
   Deliver([ad] { ad->OnAdPaid.Raise(AdValue{"USD", kImpressionMicros}); });
@@ -172,7 +172,7 @@ void HouseAdNetwork::PayReward() {
   if (!showing_ || showing_->rewardPaid) return;
   showing_->rewardPaid = true;
   if (!IsRewardFormat(showing_->ad->format()) || !showing_->onReward) return;
-  Deliver([fn = showing_->onReward] { fn(Reward{"coins", 1}); });
+  Deliver([fn = showing_->onReward] { fn(FullScreenAd::HouseReward()); });
 }
 
 void HouseAdNetwork::CloseShowing() {
@@ -262,8 +262,10 @@ void HouseAdNetwork::Tick() {
     std::vector<std::function<void(const InitializationStatus&)>> due;
     std::vector<std::pair<double, std::function<void(const InitializationStatus&)>>> later;
     for (auto& entry : inits_) {
-      if (entry.first <= t) due.push_back(std::move(entry.second));
-      else later.push_back(std::move(entry));
+      if (entry.first <= t)
+        due.push_back(std::move(entry.second));
+      else
+        later.push_back(std::move(entry));
     }
     inits_.swap(later);
     for (auto& fn : due) {

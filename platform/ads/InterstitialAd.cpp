@@ -9,6 +9,8 @@ void InterstitialAd::Load(const std::string& adUnitId, const AdRequest& request,
   detail::LoadAd<InterstitialAd>(AdFormat::Interstitial, adUnitId, request, std::move(done));
 }
 
-void InterstitialAd::Show() { ShowWith(shared_from_this(), nullptr); }
+void InterstitialAd::Show() {
+  ShowWith(shared_from_this(), nullptr);
+}
 
 }  // namespace ads

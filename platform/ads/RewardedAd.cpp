@@ -12,6 +12,8 @@ void RewardedAd::Show(std::function<void(const Reward&)> onReward) {
   ShowWith(shared_from_this(), std::move(onReward));
 }
 
-Reward RewardedAd::GetRewardItem() const { return Reward{"coins", 1}; }
+Reward RewardedAd::GetRewardItem() const {
+  return HouseReward();
+}
 
 }  // namespace ads

@@ -14,6 +14,8 @@ void RewardedInterstitialAd::Show(std::function<void(const Reward&)> onReward) {
   ShowWith(shared_from_this(), std::move(onReward));
 }
 
-Reward RewardedInterstitialAd::GetRewardItem() const { return Reward{"coins", 1}; }
+Reward RewardedInterstitialAd::GetRewardItem() const {
+  return HouseReward();
+}
 
 }  // namespace ads

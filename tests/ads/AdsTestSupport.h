@@ -60,16 +60,16 @@ class AdsTest : public ::testing::Test {
     engine::Prefs::Install(nullptr);
     engine::Application::SetDevelopmentBuild(true);
     engine_ = std::make_unique<engine::Engine>();
-    for (auto [key, value] : std::vector<std::pair<const char*, std::string>>{
-             {"initLatency", "0"},
-             {"latency", std::to_string(kLatency)},
-             {"fill", "1"},
-             {"loadError", "none"},
-             {"showError", "none"},
-             {"watchSeconds", std::to_string(kWatch)},
-             {"closeAfter", "end"},
-             {"expireSeconds", "never"},
-             {"adapters", "HouseAds=1"}})
+    for (auto [key, value] :
+         std::vector<std::pair<const char*, std::string>>{{"initLatency", "0"},
+                                                          {"latency", std::to_string(kLatency)},
+                                                          {"fill", "1"},
+                                                          {"loadError", "none"},
+                                                          {"showError", "none"},
+                                                          {"watchSeconds", std::to_string(kWatch)},
+                                                          {"closeAfter", "end"},
+                                                          {"expireSeconds", "never"},
+                                                          {"adapters", "HouseAds=1"}})
       EXPECT_EQ(Network().ApplySetting(key, value), "") << key;
     mainThread_ = std::this_thread::get_id();
     listener_ = engine::Log::AddListener([this](engine::LogLevel level, std::string_view line) {
@@ -189,9 +189,8 @@ class AdsTest : public ::testing::Test {
   // The events reported from now on.
   std::vector<std::string> EventsSince(size_t mark) {
     auto all = AdEvents();
-    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(
-                                                       std::min(mark, all.size())),
-                                    all.end());
+    return std::vector<std::string>(
+        all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())), all.end());
   }
   size_t Count(const std::vector<std::string>& v, std::string_view item) {
     return static_cast<size_t>(std::count(v.begin(), v.end(), item));
@@ -222,7 +221,8 @@ class RewardScreen : public engine::Behaviour {
     sdk->OnRewardAdReward.Add(this, &RewardScreen::RewardedVideoCompele);
   }
   void OnDisable() override {
-    if (TavrinSDK* s = sdk.get()) s->OnRewardAdReward.Remove(this, &RewardScreen::RewardedVideoCompele);
+    if (TavrinSDK* s = sdk.get())
+      s->OnRewardAdReward.Remove(this, &RewardScreen::RewardedVideoCompele);
   }
   void RewardedVideoCompele() { ++paid; }
   int paid = 0;

@@ -91,7 +91,7 @@ TEST_F(FacadeTest, LookupThatHasToCreateTheFacadeGivesItAMediationAndKeepsIt) {
   TavrinSDK* sdk = GenericSingletonClass<TavrinSDK>::Instance();
   ASSERT_NE(sdk->adMediation.get(), nullptr);
   EXPECT_EQ(sdk->gameObject().scene(), &Engine().keptScene());
-  EXPECT_THAT(Warnings(), Contains(HasSubstr("no AdMediation on the object")));
+  EXPECT_THAT(InfoLines(), Contains(HasSubstr("no AdMediation on the object")));
   sdk->commonIds = TestIds();
   sdk->ServerInitialized();
   RunFor(1.5);

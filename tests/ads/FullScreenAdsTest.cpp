@@ -20,7 +20,9 @@ class FullScreenTest : public AdsTest {
     return Engine().CreateGameObject(name)->AddComponent<RewardScreen>();
   }
   bool Showing() { return Network().IsShowing(); }
-  bool WaitClosed() { return RunUntil([&] { return !Showing(); }, kWatch + 1); }
+  bool WaitClosed() {
+    return RunUntil([&] { return !Showing(); }, kWatch + 1);
+  }
 };
 
 // ------------------------------------------------------------------ interstitial
@@ -36,9 +38,9 @@ TEST_F(FullScreenTest, InterstitialShowsPausedAndReloadsAtOnceWhenClosed) {
 
   ASSERT_TRUE(WaitClosed());
   EXPECT_EQ(Engine().timeScale(), 1);
-  EXPECT_THAT(EventsSince(mark), ElementsAre("Ads_PriorityInterShow", "Ads_PriorityInterOpen",
-                                             "Ads_PriorityInterPaid",
-                                             "Ads_PriorityInterRequested"));
+  EXPECT_THAT(EventsSince(mark),
+              ElementsAre("Ads_PriorityInterShow", "Ads_PriorityInterOpen", "Ads_PriorityInterPaid",
+                          "Ads_PriorityInterRequested"));
   EXPECT_THAT(Status(), Contains("Priority Interstitial Impression Recorded"));
   EXPECT_THAT(Status(), Contains("Priority Interstitial Closed"));
   EXPECT_TRUE(Flag("isPriorityIntersitialRequested"));
@@ -50,8 +52,8 @@ TEST_F(FullScreenTest, InterstitialShowWithNothingLoadedStartsALoadAndTheNextSho
   Set("interstitial.fill", "0");
   Start();
   EXPECT_FALSE(Flag("isPriorityIntersitialRequested"));
-  EXPECT_THAT(Status(), Contains(HasSubstr(
-                            "Priority Interstitial ad failed to load an ad with error : ")));
+  EXPECT_THAT(Status(),
+              Contains(HasSubstr("Priority Interstitial ad failed to load an ad with error : ")));
   Set("interstitial.fill", "1");
   int before = Network().LoadsIssued(ads::AdFormat::Interstitial);
   Sdk().ShowInterstitial();
@@ -105,8 +107,7 @@ struct EmptyIdCase {
   friend void PrintTo(const EmptyIdCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class EmptyLiveIdTest : public FullScreenTest, public ::testing::WithParamInterface<EmptyIdCase> {
-};
+class EmptyLiveIdTest : public FullScreenTest, public ::testing::WithParamInterface<EmptyIdCase> {};
 
 // Even a development build, which would load the test unit, makes no load.
 TEST_P(EmptyLiveIdTest, FormatNeverLoadsAndStaysRequested) {
@@ -214,18 +215,18 @@ TEST_P(EarlyCloseTest, RewardedAdClosedBeforeItsEndPaysNothing) {
   EXPECT_EQ(Engine().timeScale(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, EarlyCloseTest,
-    ::testing::Values(EarlyClose{"PlayerPressesClose",
-                                 [](FullScreenTest& t) {
-                                   t.RunFor(kWatch - 0.5);
-                                   EXPECT_TRUE(ads::CloseShowingAd());
-                                 }},
-                      EarlyClose{"SettingClosesItEarly",
-                                 [](FullScreenTest& t) {
-                                   t.Set("rewarded.closeAfter", std::to_string(kWatch - 0.1));
-                                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, EarlyCloseTest,
+                         ::testing::Values(EarlyClose{"PlayerPressesClose",
+                                                      [](FullScreenTest& t) {
+                                                        t.RunFor(kWatch - 0.5);
+                                                        EXPECT_TRUE(ads::CloseShowingAd());
+                                                      }},
+                                           EarlyClose{"SettingClosesItEarly",
+                                                      [](FullScreenTest& t) {
+                                                        t.Set("rewarded.closeAfter",
+                                                              std::to_string(kWatch - 0.1));
+                                                      }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FullScreenTest, RewardedAdThatFailsToShowReloadsAndPaysNothing) {
   RewardScreen* screen = Screen();
@@ -269,7 +270,7 @@ TEST_F(FullScreenTest, LoadRewardedAdWhileLoadedOrLoadingDoesNothing) {
 
   Sdk().ShowRewardedAd();
   ASSERT_TRUE(WaitClosed());  // the close starts a load
-  Sdk().LoadRewardedAd();      // loading
+  Sdk().LoadRewardedAd();     // loading
   RunFor(0.5);
   EXPECT_EQ(Network().LoadsIssued(ads::AdFormat::Rewarded), loads + 1);
 }
@@ -284,6 +285,25 @@ TEST_F(FullScreenTest, ShowRewardedAdWithNothingLoadedDoesNothing) {
   EXPECT_FALSE(Showing());
   EXPECT_THAT(EventsSince(mark), IsEmpty());
   EXPECT_EQ(screen->paid, 0);
+}
+
+// A loaded ad that expired unseen must not count as loaded: the wait dialog would show nothing
+// and no check would ever replace it.
+TEST_F(FullScreenTest, ExpiredRewardedAdIsReplacedInsteadOfCountingAsLoaded) {
+  RewardScreen* screen = Screen();
+  Set("rewarded.expireSeconds", "0.5");
+  Start();
+  ASSERT_TRUE(Flag("rewardedAd"));
+  RunFor(0.6);  // past its expiry
+  int loads = Network().LoadsIssued(ads::AdFormat::Rewarded);
+  EXPECT_FALSE(Sdk().isRewardAdLoaded());
+  RunFor(0.05);
+  EXPECT_EQ(Network().LoadsIssued(ads::AdFormat::Rewarded), loads + 1);
+  Set("rewarded.expireSeconds", "never");
+  ASSERT_TRUE(RunUntil([&] { return Sdk().isRewardAdLoaded(); }, 1));
+  Sdk().ShowRewardedAd();
+  ASSERT_TRUE(WaitClosed());
+  EXPECT_EQ(screen->paid, 1);
 }
 
 // ------------------------------------------------------------------ rewarded interstitial

@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingCase{"closeAfter", "soon", {"closeAfter", "\"soon\""}},
                       SettingCase{"banana", "1", {"unknown setting", "\"banana\""}},
                       SettingCase{"video.fill", "1", {"unknown format", "\"video\""}},
-                      SettingCase{"rewarded.colour", "red", {"unknown setting",
-                                                             "\"rewarded.colour\""}},
+                      SettingCase{
+                          "rewarded.colour", "red", {"unknown setting", "\"rewarded.colour\""}},
                       SettingCase{"adapters", "HouseAds=2", {"adapters", "HouseAds=2"}},
                       SettingCase{"initLatency", "x", {"initLatency", "\"x\""}}));
 
@@ -154,8 +154,8 @@ TEST(AdSettings, UnitIdsFromTheFileAreCheckedOneByOne) {
   EXPECT_EQ(ids.rewardAdmobID, "");
   EXPECT_EQ(ids.InterAdmobTestID, DataCountainer::kHouseInterTestId);
   EXPECT_EQ(ids.priority_interAdmobID, "");
-  EXPECT_THAT(warnings, Contains(AllOf(HasSubstr("/ads/units/rewarded/live"),
-                                       HasSubstr("\"not-an-id\""))));
+  EXPECT_THAT(warnings,
+              Contains(AllOf(HasSubstr("/ads/units/rewarded/live"), HasSubstr("\"not-an-id\""))));
   EXPECT_THAT(warnings, Contains(HasSubstr("/ads/units/interstitial/test")));
   EXPECT_EQ(warnings.size(), 2u);
 }
@@ -170,20 +170,20 @@ TEST(AdSettings, ShippedSettingsFileReadsCleanly) {
   DataCountainer ids = DataCountainer::FromSettingsFile();
   engine::Log::RemoveListener(h);
   EXPECT_THAT(warnings, IsEmpty());
-  for (const std::string* id : {&ids.BannerAdmobTestID, &ids.InterAdmobTestID,
-                                &ids.RewardAdmobTestID, &ids.AppOpenAdmobTestID,
-                                &ids.RewardedInterstitialAdmobTestID, &ids.bannerAdmobID,
-                                &ids.priority_interAdmobID, &ids.rewardAdmobID,
-                                &ids.appOpenAdmobID, &ids.rewardedInterAdmobID})
+  for (const std::string* id :
+       {&ids.BannerAdmobTestID, &ids.InterAdmobTestID, &ids.RewardAdmobTestID,
+        &ids.AppOpenAdmobTestID, &ids.RewardedInterstitialAdmobTestID, &ids.bannerAdmobID,
+        &ids.priority_interAdmobID, &ids.rewardAdmobID, &ids.appOpenAdmobID,
+        &ids.rewardedInterAdmobID})
     EXPECT_TRUE(ads::IsWellFormedAdUnitId(*id)) << *id;
 }
 
 TEST(AdUnitId, FormIsPublisherSlashTenDigits) {
   EXPECT_TRUE(ads::IsWellFormedAdUnitId("kc-app-pub-7700000000000001/1000000003"));
-  for (const char* bad : {"", "kc-app-pub-7700000000000001/100000000",  // 37 characters
-                          "kc-app-pub-7700000000000001-1000000003", "kc-app-pub-77000000000000a1/1000000003",
-                          "KC-app-pub-7700000000000001/1000000003",
-                          "kc-app-pub-7700000000000001/100000000x"})
+  for (const char* bad :
+       {"", "kc-app-pub-7700000000000001/100000000",  // 37 characters
+        "kc-app-pub-7700000000000001-1000000003", "kc-app-pub-77000000000000a1/1000000003",
+        "KC-app-pub-7700000000000001/1000000003", "kc-app-pub-7700000000000001/100000000x"})
     EXPECT_FALSE(ads::IsWellFormedAdUnitId(bad)) << bad;
 }
 
@@ -193,11 +193,11 @@ class NetworkTest : public AdsTest {
  protected:
   std::shared_ptr<ads::InterstitialAd> LoadInterstitial(const std::string& unit) {
     std::shared_ptr<ads::InterstitialAd> got;
-    ads::InterstitialAd::Load(unit, {}, [&](std::shared_ptr<ads::InterstitialAd> ad,
-                                            const ads::LoadAdError* error) {
-      got = ad;
-      if (error) lastError = *error;
-    });
+    ads::InterstitialAd::Load(
+        unit, {}, [&](std::shared_ptr<ads::InterstitialAd> ad, const ads::LoadAdError* error) {
+          got = ad;
+          if (error) lastError = *error;
+        });
     RunUntil([&] { return Network().pendingLoads() == 0; }, 1);
     Frames(1);
     return got;
@@ -241,9 +241,8 @@ TEST_F(NetworkTest, AdShowsOnceAndASecondAdCannotShowOverIt) {
   ASSERT_TRUE(first && second);
   std::vector<std::string> failures;
   for (auto* ad : {first.get(), second.get()})
-    ad->OnAdFullScreenContentFailed.Add(this, "f", [&](const ads::AdError& e) {
-      failures.push_back(e.GetMessage());
-    });
+    ad->OnAdFullScreenContentFailed.Add(
+        this, "f", [&](const ads::AdError& e) { failures.push_back(e.GetMessage()); });
   first->Show();
   second->Show();
   Frames(1);
@@ -299,8 +298,9 @@ TEST_F(NetworkTest, GameIsPausedAndMutedWhileAFullScreenAdShows) {
 TEST_F(NetworkTest, OverlayCountsDownAndItsCloseButtonEndsTheAdUnpaid) {
   bool paid = false;
   std::shared_ptr<ads::RewardedAd> ad;
-  ads::RewardedAd::Load(TestIds().RewardAdmobTestID, {},
-                        [&](std::shared_ptr<ads::RewardedAd> a, const ads::LoadAdError*) { ad = a; });
+  ads::RewardedAd::Load(
+      TestIds().RewardAdmobTestID, {},
+      [&](std::shared_ptr<ads::RewardedAd> a, const ads::LoadAdError*) { ad = a; });
   ASSERT_TRUE(RunUntil([&] { return ad != nullptr; }, 1));
   ad->Show([&](const ads::Reward&) { paid = true; });
   Frames(1);

@@ -49,8 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ConsentCase{"StoredOneWinsOverConsentString", "1", "0000", "1", "We got consent"},
         ConsentCase{"StoredZeroWinsOverConsentString", "0", "1111", "0", "No consent"},
-        ConsentCase{"FirstPurposeWithoutStoredChoice", std::nullopt, "1011", "1",
-                    "We got consent"},
+        ConsentCase{"FirstPurposeWithoutStoredChoice", std::nullopt, "1011", "1", "We got consent"},
         ConsentCase{"NeitherStored", std::nullopt, std::nullopt, "0", "No consent"},
         ConsentCase{"OtherStoredValueWritesNoLine", "2", "1", "2", std::nullopt},
         // Nothing to take a first character from: read as no consent.
@@ -81,10 +80,10 @@ TEST_F(AdsTest, StartUpConfiguresTheSdkThenReportsAdaptersThenLoadsThreeFormatsI
   EXPECT_THAT(status[0], StartsWith("Initialization started at: "));
   std::vector<std::string> order;
   for (const std::string& s : status)
-    for (const char* key : {"Initialization Cpmpleted at: ", "Adapter Staus Map Size 2",
-                            "Adapter: Initilized HouseAds", "Adapter: Not Ready Partner",
-                            "Loading AppOpenAd", "Loading the Priority interstitial ad.",
-                            "Loading the rewarded ad."})
+    for (const char* key :
+         {"Initialization Cpmpleted at: ", "Adapter Staus Map Size 2",
+          "Adapter: Initilized HouseAds", "Adapter: Not Ready Partner", "Loading AppOpenAd",
+          "Loading the Priority interstitial ad.", "Loading the rewarded ad."})
       if (s.rfind(key, 0) == 0) order.push_back(key);
   EXPECT_THAT(order, ElementsAre("Initialization Cpmpleted at: ", "Adapter Staus Map Size 2",
                                  "Adapter: Initilized HouseAds", "Adapter: Not Ready Partner",
@@ -139,7 +138,8 @@ TEST_P(UnitChoiceTest, EveryLoadUsesTheUnitOfItsBuildKind) {
   for (auto& l : Network().issuedLoads()) units[l.format] = l.adUnitId;
   bool t = GetParam().testIds;
   EXPECT_EQ(units[ads::AdFormat::Banner], t ? ids.BannerAdmobTestID : ids.bannerAdmobID);
-  EXPECT_EQ(units[ads::AdFormat::Interstitial], t ? ids.InterAdmobTestID : ids.priority_interAdmobID);
+  EXPECT_EQ(units[ads::AdFormat::Interstitial],
+            t ? ids.InterAdmobTestID : ids.priority_interAdmobID);
   EXPECT_EQ(units[ads::AdFormat::Rewarded], t ? ids.RewardAdmobTestID : ids.rewardAdmobID);
   EXPECT_EQ(units[ads::AdFormat::AppOpen], t ? ids.AppOpenAdmobTestID : ids.appOpenAdmobID);
   EXPECT_EQ(units[ads::AdFormat::RewardedInterstitial],
@@ -195,9 +195,9 @@ TEST_F(AdsTest, OnlyTheFacadesLinesShortenTheDebugText) {
   const std::string after = "TN>> Banner Destroyed\nTN>> Creating banner view\n";
   ASSERT_EQ(text->text().size(), 1000 + after.size());
   EXPECT_EQ(text->text().substr(1000 - facadeLine.size()), facadeLine + after);
-  EXPECT_EQ(text->text().substr(1000 - facadeLine.size() - mediationLine.size(),
-                                mediationLine.size()),
-            mediationLine);
+  EXPECT_EQ(
+      text->text().substr(1000 - facadeLine.size() - mediationLine.size(), mediationLine.size()),
+      mediationLine);
 }
 
 TEST(AdStringConcat, CutsToTheLastThousandCharactersPastThreeThousand) {
