@@ -56,7 +56,10 @@ std::string TestDeviceId() {
 
 std::string LocalNow() {
   std::time_t t = std::time(nullptr);
-  return fmt::format("{:%m/%d/%Y %H:%M:%S}", fmt::localtime(t));
+  std::tm local{};
+  // fmt::localtime throws when the conversion fails; a status line must not.
+  if (!localtime_r(&t, &local)) return "(unknown time)";
+  return fmt::format("{:%m/%d/%Y %H:%M:%S}", local);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <set>
+
 #include "platform/ads/AdTypes.h"
 #include "platform/engine/Content.h"
 #include "platform/engine/Log.h"
@@ -21,9 +23,21 @@ DataCountainer DataCountainer::FromSettingsFile(const std::filesystem::path& fil
   if (!doc) return ids;  // and the unreadable one
   engine::ContentNode units = doc->Root().Child("ads", true).Child("units", true);
   if (!units.exists()) return ids;
+  if (!units.IsObject()) {
+    engine::Log::Warning("ads: {}: {}: expected an object of formats; keeping the built-in ids",
+                         file.string(), units.place());
+    return ids;
+  }
+  std::set<std::string> reported;
 
   auto read = [&](const char* format, const char* kind, std::string& out, bool mayBeEmpty) {
     engine::ContentNode entry = units.Child(format, true);
+    if (entry.exists() && !entry.IsObject()) {
+      if (reported.insert(format).second)
+        engine::Log::Warning("ads: {}: {}: expected an object with \"test\" and \"live\" ids",
+                             file.string(), entry.place());
+      return;
+    }
     if (!entry.Has(kind)) return;
     const nlohmann::json* v = &(*entry.raw())[kind];
     std::string place = entry.place() + "/" + kind;

@@ -147,7 +147,8 @@ TEST(AdSettings, UnitIdsFromTheFileAreCheckedOneByOne) {
   TempFile file(R"({"ads": {"units": {
       "banner": {"live": "kc-app-pub-3333333333333333/0000000001"},
       "rewarded": {"live": "not-an-id"},
-      "interstitial": {"test": 42, "live": ""}}}})");
+      "interstitial": {"test": 42, "live": ""},
+      "appOpen": "kc-app-pub-3333333333333333/0000000004"}}})");
   DataCountainer ids = DataCountainer::FromSettingsFile(file.path);
   engine::Log::RemoveListener(h);
   EXPECT_EQ(ids.bannerAdmobID, "kc-app-pub-3333333333333333/0000000001");
@@ -157,7 +158,9 @@ TEST(AdSettings, UnitIdsFromTheFileAreCheckedOneByOne) {
   EXPECT_THAT(warnings,
               Contains(AllOf(HasSubstr("/ads/units/rewarded/live"), HasSubstr("\"not-an-id\""))));
   EXPECT_THAT(warnings, Contains(HasSubstr("/ads/units/interstitial/test")));
-  EXPECT_EQ(warnings.size(), 2u);
+  EXPECT_THAT(warnings, Contains(HasSubstr("/ads/units/appOpen: expected an object")));
+  EXPECT_EQ(ids.appOpenAdmobID, "");
+  EXPECT_EQ(warnings.size(), 3u);  // one for each bad entry, however many ids it holds
 }
 
 TEST(AdSettings, ShippedSettingsFileReadsCleanly) {
