@@ -74,7 +74,7 @@ void Joystick::ReleaseScriptedHold() {
 }
 
 Vector2 Joystick::ApplyDeadZone(Vector2 raw) const {
-  const float dz = engine::Clamp(deadZone, 0, 0.99f);
+  const float dz = std::isfinite(deadZone) ? engine::Clamp(deadZone, 0, 0.99f) : 0.1f;
   const float len = raw.Length();
   if (len <= dz || len <= 1e-6f) return {};
   const float stretched = std::min(1.0f, (len - dz) / (1 - dz));

@@ -25,6 +25,20 @@ engine::GameObject* LinePool::Segment(engine::RectTransform& parent, size_t i) {
 
 void LinePool::Draw(engine::RectTransform& parent, const std::vector<Vector2>& points, float width,
                     engine::Color colour, bool pairs) {
+  if (hasDrawn_ && points == drawn_ && width == drawnWidth_ && colour == drawnColour_ &&
+      pairs == drawnPairs_) {
+    bool intact = true;
+    for (int i = 0; i < shown_ && intact; ++i) {
+      const engine::GameObject* go = segments_[static_cast<size_t>(i)].get();
+      intact = go && go->transform().parent() == &parent.transform();
+    }
+    if (intact) return;
+  }
+  drawn_ = points;
+  drawnWidth_ = width;
+  drawnColour_ = colour;
+  drawnPairs_ = pairs;
+  hasDrawn_ = true;
   size_t used = 0;
   const size_t stride = pairs ? 2 : 1;
   for (size_t i = 0; i + 1 < points.size(); i += stride) {
@@ -51,6 +65,7 @@ void LinePool::Draw(engine::RectTransform& parent, const std::vector<Vector2>& p
 
 void LinePool::Hide() {
   shown_ = 0;
+  hasDrawn_ = false;
   for (auto& s : segments_)
     if (engine::GameObject* go = s.get(); go && go->activeSelf()) go->SetActive(false);
 }

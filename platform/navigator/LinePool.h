@@ -34,6 +34,12 @@ class LinePool {
   std::string name_;
   std::vector<engine::Ref<engine::GameObject>> segments_;
   int shown_ = 0;
+  // What the last Draw drew, so that an unchanged line costs a compare and no layout.
+  std::vector<engine::Vector2> drawn_;
+  float drawnWidth_ = 0;
+  engine::Color drawnColour_{};
+  bool drawnPairs_ = false;
+  bool hasDrawn_ = false;
 };
 
 }  // namespace navigator

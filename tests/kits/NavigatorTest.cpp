@@ -26,7 +26,9 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 // A 4 x 3 grid of crossings 10 m apart (node = row * 4 + column), with the street between
-// 5 and 6 closed, and a cul-de-sac pair (12, 13) off to the east joined to nothing else.
+// 5 and 6 closed, a cul-de-sac pair (12, 13) off to the east joined to nothing else, and a
+// bypass from 0 to 3 through 14 just south of the first street: two roads instead of three, but
+// longer.
 std::shared_ptr<RoadGraph> SmallTown() {
   auto g = std::make_shared<RoadGraph>();
   for (int r = 0; r < 3; ++r)
@@ -40,6 +42,9 @@ std::shared_ptr<RoadGraph> SmallTown() {
   const int a = g->AddNode({100, 0, 0});
   const int b = g->AddNode({110, 0, 0});
   g->AddEdge(a, b);
+  const int bypass = g->AddNode({15, 0, -5});
+  g->AddEdge(0, bypass);
+  g->AddEdge(bypass, 3);
   return g;
 }
 
@@ -62,6 +67,7 @@ TEST(RoadGraphTest, FindsTheShortestWayAlongTheRoads) {
   const std::vector<PathCase> cases = {
       {"start and goal at one crossing", {1, 0, 1}, {-2, 0, 2}, 0, 0, 0},
       {"next crossing", {0, 0, 0}, {10, 0, 0}, 0, 1, 10},
+      {"along the street, not the bypass", {0, 0, 0}, {30, 0, 0}, 0, 3, 30},
       {"across the grid", {0, 0, 0}, {30, 0, 20}, 0, 11, 50},
       {"round the closed street", {10, 0, 10}, {20, 0, 10}, 5, 6, 30},
       {"off the road, to the nearest crossing", {29, 0, 21}, {2, 0, 8}, 11, 4, 40},
@@ -93,6 +99,18 @@ TEST(RoadGraphTest, FindsTheShortestWayAlongTheRoads) {
   }
   EXPECT_FALSE(RoadGraph().Plan({}, {1, 0, 1}).found());
   EXPECT_THAT(g->FindPath(0, 99), IsEmpty());
+}
+
+TEST(RoadGraphTest, AGridJoinsEachCrossingToItsNeighbours) {
+  const RoadGraph g = RoadGraph::Grid(3, 2, 5, {100, 0, 0});
+  ASSERT_EQ(g.nodeCount(), 6);
+  EXPECT_EQ(g.edgeCount(), 7u);  // 2 x 2 across, 3 along
+  EXPECT_EQ(g.node(4), (Vector3{105, 0, 5}));
+  EXPECT_THAT(g.neighbours(4), ::testing::UnorderedElementsAre(1, 3, 5));
+  EXPECT_NEAR(RoadLength(g, g.FindPath(0, 5)), 15, 1e-4f);
+  LogLines log;
+  EXPECT_EQ(RoadGraph::Grid(0, 4, 5).nodeCount(), 0);
+  EXPECT_THAT(log.Errors(), ElementsAre(HasSubstr("0 x 4")));
 }
 
 TEST(RoadGraphTest, BadRoadsAreRefusedWithTheirReason) {
@@ -182,6 +200,13 @@ TEST_F(MapTest, TheMapFollowsTheMarkerAndSwitchesWithIt) {
   Frames();
   EXPECT_EQ(map->following(), cook);
   EXPECT_TRUE(Near(map->center(), {12, 0, 7}, 1e-4f));
+
+  SCOPED_TRACE("a marker removed and another added in one frame: the new one at once");
+  engine.Destroy(cook->GetComponent<PlayerMarker>());
+  van->AddComponent<PlayerMarker>();
+  Frames();
+  EXPECT_EQ(map->following(), van);
+  EXPECT_TRUE(Near(map->center(), {30, 0, 20}, 1e-4f));
 }
 
 TEST_F(MapTest, WorldPointsLandOnTheMapAroundTheFollowedObject) {
@@ -259,8 +284,8 @@ TEST_F(MapTest, TheMapDrawsTheRoadsNearThePlayer) {
   int shown = 0;
   for (int i = 0; i < map->roadLayer->transform().childCount(); ++i)
     if (map->roadLayer->transform().GetChild(i)->gameObject().activeSelf()) ++shown;
-  // The grid's 16 streets are near; the cul-de-sac 100 m away is off the map.
-  EXPECT_EQ(shown, 16);
+  // The grid's 16 streets and the bypass's 2 are near; the cul-de-sac 100 m away is off the map.
+  EXPECT_EQ(shown, 18);
 }
 
 }  // namespace
