@@ -263,6 +263,8 @@ TEST_F(AnalyticsTest, SomeoneElsesDatabaseIsLeftAloneAndEventsStayInMemory) {
   sqlite3_open_v2(LogFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* s = nullptr;
   EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT id FROM photos", -1, &s, nullptr), SQLITE_OK);
+  sqlite3_finalize(s);
+  s = nullptr;
   EXPECT_NE(sqlite3_prepare_v2(db, "SELECT name FROM events", -1, &s, nullptr), SQLITE_OK);
   sqlite3_finalize(s);
   sqlite3_close_v2(db);

@@ -121,16 +121,18 @@ TEST_F(TaskHandlerTest, TwoHandlersWalkOneListAndAOneShotRunsOnce) {
 
 TEST_F(TaskHandlerTest, TaskAddedByAnActionIsVisitedInTheSameWalk) {
   AddHandler();
+  TaskHandler::tasks.shrink_to_fit();
   // Repeating, so it stays in its place and the added tasks come after it in the list.
   bool added = false;
   TaskHandler::AddTask(1.f, true, [this, &added] {
     ran.emplace_back("outer", engine().frameCount());
     if (added) return;
     added = true;
+    // Enough appends to move the list's storage while this action runs; what follows still
+    // reads the action's captures.
+    for (int i = 0; i < 64; ++i) TaskHandler::AddTask(100.f, false, [] {});
     TaskHandler::AddTask(0.f, false, Mark("now"));
     TaskHandler::AddTask(1.f, false, Mark("later"));
-    // Enough appends to move the list's storage while this action runs.
-    for (int i = 0; i < 64; ++i) TaskHandler::AddTask(100.f, false, [] {});
   });
   Frames(60);
   ASSERT_THAT(Names(), ElementsAre("outer", "now"));
