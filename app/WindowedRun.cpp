@@ -12,8 +12,10 @@ int RunWindowed(const Options& o, engine::Engine& engine) {
   config.width = o.windowWidth;
   config.height = o.windowHeight;
   config.fullscreen = o.fullscreen;
-  // A run that ends by itself needs no one to see it.
-  config.allowOffscreen = !o.screenshot.empty() || o.frames > 0;
+  // A run that ends by itself needs no one to see it, and must not wait for anyone to come back.
+  const bool unattended = !o.screenshot.empty() || o.frames > 0;
+  config.allowOffscreen = unattended;
+  config.suspendOnFocusLoss = !unattended;
   std::string error;
   std::unique_ptr<engine::SdlBackend> backend = engine::SdlBackend::Create(engine, config, &error);
   if (!backend) {

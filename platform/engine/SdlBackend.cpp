@@ -350,7 +350,7 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          SetSuspended(kUnfocused, true);
+          if (config_.suspendOnFocusLoss) SetSuspended(kUnfocused, true);
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           SetSuspended(kUnfocused, false);

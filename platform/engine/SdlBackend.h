@@ -33,6 +33,8 @@ class SdlBackend {
     // SDL falls back to drawing off screen where there is no display. That suits a screenshot
     // run or a test; a player would get an invisible game, so it is refused unless allowed.
     bool allowOffscreen = false;
+    // Off for a run that ends by itself: nobody is there to come back to it.
+    bool suspendOnFocusLoss = true;
     std::string title = "Kitchen Courier";
   };
   enum class FrameResult { Drawn, Suspended, Quit };

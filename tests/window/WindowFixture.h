@@ -2,6 +2,7 @@
 // A live engine with the SDL window backend on it. The window tests need a display: without one
 // they fail and say so, unless KC_NO_DISPLAY_TESTS=1 asks to skip them.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,6 +65,7 @@ class WindowTest : public ::testing::Test {
     engine_ = std::make_unique<Engine>();
   }
   void TearDown() override {
+    SDL_SetEventFilter(nullptr, nullptr);
     backend_.reset();
     engine_.reset();
   }
@@ -80,7 +82,13 @@ class WindowTest : public ::testing::Test {
     config.allowOffscreen = true;
     std::string error;
     backend_ = SdlBackend::Create(*engine_, config, &error);
-    if (backend_) return true;
+    if (backend_) {
+      // Other tests' windows on the same display take the focus from this one; only the
+      // window events a test sends itself count.
+      SDL_FlushEvent(SDL_WINDOWEVENT);
+      SDL_SetEventFilter(&OnlyOwnWindowEvents, nullptr);
+      return true;
+    }
     NoDisplay(error);
     return false;
   }
@@ -93,6 +101,12 @@ class WindowTest : public ::testing::Test {
                     << "\nRun them under xvfb-run (./dev test does), or set KC_NO_DISPLAY_TESTS=1 "
                        "to skip them.";
     }
+  }
+
+  // What the tests put in data2 of the window events they send.
+  static constexpr Sint32 kOwnEvent = 0x4b43;
+  static int OnlyOwnWindowEvents(void*, SDL_Event* e) {
+    return e->type != SDL_WINDOWEVENT || e->window.data2 == kOwnEvent;
   }
 
   // Draws frames; the last one is read back.

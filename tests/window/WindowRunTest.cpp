@@ -6,9 +6,11 @@
 #include <thread>
 
 #include "app/WindowDemo.h"
+#include "platform/engine/AudioClip.h"
 #include "platform/engine/AudioSystem.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Synth.h"
 #include "tests/window/WindowFixture.h"
 
 namespace engine::testing {
@@ -28,6 +30,7 @@ class WindowRunTest : public WindowTest {
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = SDL_GetWindowID(backend_->window());
     e.window.event = event;
+    e.window.data2 = kOwnEvent;
     SDL_PushEvent(&e);
   }
   void PushType(Uint32 type) {
@@ -116,17 +119,21 @@ TEST_F(WindowRunTest, TheClickSoundPlaysThroughTheDevice) {
   if (!counter) return;
   ASSERT_TRUE(backend_->audio().isOpen()) << "the dummy sound device did not open";
   EXPECT_TRUE(engine_->System<AudioSystem>().outputAttached());
+  // The real blip is over in 70 ms, sooner than a loaded machine draws two frames.
+  counter->clickSound->SetClip(AudioClip::Create("Long click", Synth::Tone(880, 5)));
   PushMouse(SDL_MOUSEBUTTONDOWN, at.x, at.y);
   Frames(1);
   PushMouse(SDL_MOUSEBUTTONUP, at.x, at.y);
   Frames(2);
   ASSERT_EQ(counter->clicks, 1);
-  EXPECT_TRUE(counter->clickSound->isPlaying());
-  // The device's thread pulls from the engine's mixer on its own.
-  const uint64_t before = backend_->audio().framesMixed();
-  for (int i = 0; i < 100 && backend_->audio().framesMixed() == before; ++i)
+  ASSERT_TRUE(counter->clickSound->isPlaying());
+  // With no frame stepped, only the device's thread pulling from the mixer moves the sound on.
+  const float t0 = counter->clickSound->time();
+  const uint64_t mixed = backend_->audio().framesMixed();
+  for (int i = 0; i < 200 && counter->clickSound->time() <= t0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_GT(backend_->audio().framesMixed(), before);
+  EXPECT_GT(counter->clickSound->time(), t0);
+  EXPECT_GT(backend_->audio().framesMixed(), mixed);
 }
 
 struct AwayCase {
@@ -231,6 +238,9 @@ TEST_F(WindowRunTest, KeysReachInputAndBothBackKeysGoBack) {
 
 TEST_F(WindowRunTest, ControllersAreOpenedAndClosedAsTheyComeAndGo) {
   if (!Open()) return;
+  // SDL holds back pad events while none of the program's windows has the keyboard focus, and
+  // other tests' windows may have it.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   Frames(1);
   const int device = SDL_JoystickAttachVirtual(
       SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
