@@ -58,17 +58,23 @@ std::string ConsentService::ApplySetting(std::string_view key, std::string_view 
   if (key == "formError") return textOrNone(settings_.formError);
   if (key == "deviceId") return textOrNone(settings_.deviceId);
   if (key == "form") {
-    if (value == "accept") settings_.form = Answer::Accept;
-    else if (value == "reject") settings_.form = Answer::Reject;
-    else if (value == "close") settings_.form = Answer::Close;
+    if (value == "accept")
+      settings_.form = Answer::Accept;
+    else if (value == "reject")
+      settings_.form = Answer::Reject;
+    else if (value == "close")
+      settings_.form = Answer::Close;
     else
       return "consent: form takes accept, reject or close, not \"" + std::string(value) + "\"";
     return {};
   }
   if (key == "region") {
-    if (value == "eea") settings_.inEea = true;
-    else if (value == "other") settings_.inEea = false;
-    else return "consent: region takes eea or other, not \"" + std::string(value) + "\"";
+    if (value == "eea")
+      settings_.inEea = true;
+    else if (value == "other")
+      settings_.inEea = false;
+    else
+      return "consent: region takes eea or other, not \"" + std::string(value) + "\"";
     return {};
   }
   return "consent: unknown setting \"" + std::string(key) +

@@ -1,0 +1,57 @@
+#pragma once
+// The daily reward panel of the main menu: a seven-day cycle from a stored moment, 50 coins on
+// its first day up to 350 on the seventh, claimed with one button.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Registry.h"
+
+namespace engine {
+class Image;
+class Text;
+}  // namespace engine
+
+namespace game {
+
+class DailyReward : public engine::Behaviour {
+  KC_TYPE(DailyReward)
+
+ public:
+  struct RewardItem {
+    engine::Ref<engine::Image> coinImg;
+    engine::Ref<engine::Image> claimImg;
+    int32_t rewardCoins = 0;
+  };
+  static constexpr int32_t kDays = 7;
+
+  // 50 × (index + 1) for the day indices 0 to 6.
+  static int32_t RewardFor(int32_t dayIndex);
+
+  // A day past the end of the table (the seventh full day of a cycle) offers the last day's
+  // reward with every earlier day marked; a negative day counts as the first.
+  void SetReward(int32_t day);
+  void ClaimReward();
+  // Whole days from the stored moment until now, truncated toward zero (a moment in the future
+  // gives 0 or less). A text that is not a stored moment gives 0, with a warning.
+  int32_t DaysPast(std::string date);
+  // The same, null (with what is wrong in `problem`) for a text that is not a stored moment.
+  static std::optional<int32_t> TryDaysPast(const std::string& date, std::string* problem);
+
+  engine::Ref<engine::Text> coinTxt;
+  std::array<RewardItem, kDays> rewardItems;
+  engine::Ref<engine::GameObject> claimRewardBtn;
+
+  int32_t Day() const { return day; }
+  static void Describe(engine::TypeBuilder<DailyReward>& t);
+
+ private:
+  int32_t day = 0;
+};
+
+}  // namespace game
