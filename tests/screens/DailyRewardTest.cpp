@@ -1,0 +1,201 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/screens/DailyReward.h"
+#include "game/screens/LocalDateTime.h"
+#include "game/screens/MenuController.h"
+#include "tests/screens/ScreensFixture.h"
+
+namespace game {
+namespace {
+
+using testing::kNow;
+
+LocalDateTime Shifted(const LocalDateTime& t, int64_t seconds) {
+  return LocalDateTime::FromWallSeconds(t.WallSeconds() + seconds);
+}
+
+TEST(LocalDateTimeTest, WrittenInOneFixedFormThatReadsBack) {
+  EXPECT_EQ(kNow.Format(), "2026-12-23 14:05:09");
+  const std::optional<LocalDateTime> back = LocalDateTime::Parse("2026-12-23 14:05:09");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->WallSeconds(), kNow.WallSeconds());
+  // Across a month, a leap day and a year.
+  for (const char* text : {"2024-02-29 23:59:59", "2027-01-01 00:00:00", "1999-12-31 12:00:00"})
+    EXPECT_EQ(LocalDateTime::FromWallSeconds(LocalDateTime::Parse(text)->WallSeconds()).Format(),
+              text);
+}
+
+TEST(LocalDateTimeTest, TextsThatAreNotMomentsAreNamed) {
+  for (const char* text : {"", "null", "12/23/2026 2:05:09 PM", "23.12.2026 14:05:09",
+                           "2026-13-01 00:00:00", "2026-02-29 10:00:00", "2026-12-23 24:00:00",
+                           "2026-12-23 14:05:60", "2026-12-23T14:05:09", "2026-12-23 14:05:09 "}) {
+    SCOPED_TRACE(text);
+    std::string problem;
+    EXPECT_FALSE(LocalDateTime::Parse(text, &problem));
+    EXPECT_NE(problem.find(text), std::string::npos);
+  }
+}
+
+class DailyRewardTest : public testing::ScreensTest {
+ protected:
+  DailyRewardTest() { BuildPanel(); }
+  void BuildPanel() {
+    engine::GameObject* panel = Make("DailyRewardPanel");
+    reward = panel->AddComponent<DailyReward>();
+    reward->coinTxt = MakeText("Coins", panel);
+    reward->claimRewardBtn = Make("Claim", panel);
+    for (int i = 0; i < DailyReward::kDays; ++i) {
+      engine::GameObject* item = Make("Day" + std::to_string(i), panel);
+      reward->rewardItems[i].coinImg = item->AddComponent<engine::Image>();
+      reward->rewardItems[i].claimImg = Make("Claimed", item)->AddComponent<engine::Image>();
+    }
+  }
+  std::vector<bool> Marks() const {
+    std::vector<bool> out;
+    for (auto& item : reward->rewardItems) out.push_back(item.claimImg->gameObject().activeSelf());
+    return out;
+  }
+  std::string StoredDaysAgo(int64_t seconds) { return Shifted(kNow, -seconds).Format(); }
+
+  DailyReward* reward = nullptr;
+};
+
+TEST_F(DailyRewardTest, DaysPastTruncatesTowardZero) {
+  const struct {
+    int64_t secondsAgo;
+    int32_t days;
+  } rows[] = {{0, 0},          {23 * 3600, 0},     {24 * 3600, 1},
+              {47 * 3600, 1},  {7 * 86400, 7},     {-30 * 3600, -1},
+              {-23 * 3600, 0}, {8 * 86400 - 1, 7}, {400 * 86400, 400}};
+  for (auto& row : rows) {
+    SCOPED_TRACE(row.secondsAgo);
+    EXPECT_EQ(reward->DaysPast(StoredDaysAgo(row.secondsAgo)), row.days);
+  }
+}
+
+TEST_F(DailyRewardTest, DaysPastOfAnUnreadableTextIsZeroWithAWarning) {
+  EXPECT_EQ(reward->DaysPast("23/12/2026 14:05"), 0);
+  EXPECT_TRUE(log.Has(engine::LogLevel::Warning, "23/12/2026 14:05"));
+}
+
+TEST_F(DailyRewardTest, SetRewardMarksTheDaysBehindAndClaimPaysTheTable) {
+  const struct {
+    int32_t day;
+    int32_t shownDay;
+    int marked;
+    int32_t coins;
+    const char* event;
+  } rows[] = {
+      {0, 0, 0, 50, "DRClaimRewardForDay_1"},
+      {3, 3, 3, 200, "DRClaimRewardForDay_4"},
+      {6, 6, 6, 350, "DRClaimRewardForDay_7"},
+      // The seventh full day: the last day's reward, every earlier day marked.
+      {7, 6, 6, 350, "DRClaimRewardForDay_7"},
+      {-2, 0, 0, 50, "DRClaimRewardForDay_1"},
+  };
+  for (auto& row : rows) {
+    SCOPED_TRACE(row.day);
+    engine::Prefs::SetInt(GameConstants::COINS_EARNED, 1000);
+    reward->claimRewardBtn->SetActive(false);
+    reward->SetReward(row.day);
+    EXPECT_EQ(reward->Day(), row.shownDay);
+    EXPECT_TRUE(reward->claimRewardBtn->activeSelf());
+    std::vector<bool> marks = Marks();
+    for (int i = 0; i < DailyReward::kDays; ++i) EXPECT_EQ(marks[i], i < row.marked) << i;
+
+    reward->ClaimReward();
+    EXPECT_EQ(Coins(), 1000 + row.coins);
+    EXPECT_EQ(reward->coinTxt->text(), std::to_string(1000 + row.coins));
+    EXPECT_FALSE(reward->claimRewardBtn->activeSelf());
+    EXPECT_TRUE(Marks()[row.shownDay]);
+    EXPECT_EQ(Events().back(), row.event);
+  }
+}
+
+// The main menu's start over the stored cycle moment.
+class MenuDailyRewardTest : public DailyRewardTest {
+ protected:
+  MenuController* StartMenu() {
+    engine::GameObject* menu = Make("Menu");
+    MenuController* m = menu->AddComponent<MenuController>();
+    m->dailyRewardPanel = &reward->gameObject();
+    m->coinTxt = MakeText("MenuCoins", menu);
+    reward->gameObject().SetActive(false);
+    Frames(1);
+    Seconds(0.3);
+    return m;
+  }
+};
+
+TEST_F(MenuDailyRewardTest, CycleOverStoredMoments) {
+  const std::string now = kNow.Format();
+  const struct Row {
+    const char* name;
+    std::optional<std::string> stored;
+    bool panel;
+    int32_t day;
+    std::string storedAfter;
+  } rows[] = {
+      {"first start", std::nullopt, true, 0, now},
+      {"same day", StoredDaysAgo(3 * 3600), false, 0, StoredDaysAgo(3 * 3600)},
+      {"one full day", StoredDaysAgo(86400 + 60), true, 1, StoredDaysAgo(86400 + 60)},
+      {"seven full days", StoredDaysAgo(7 * 86400), true, 6, StoredDaysAgo(7 * 86400)},
+      {"eight days", StoredDaysAgo(8 * 86400), true, 0, now},
+      {"a month", StoredDaysAgo(31 * 86400), true, 0, now},
+      {"in the future", StoredDaysAgo(-30 * 3600), false, 0, StoredDaysAgo(-30 * 3600)},
+      {"unreadable", std::string("12/23/2026 2:05:09 PM"), true, 0, now},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    engine_.reset();
+    engine_ = std::make_unique<engine::Engine>();
+    engine::Prefs::Install(nullptr);
+    BuildPanel();
+    if (row.stored) engine::Prefs::SetString(GameConstants::LAST_DATE_TIME, *row.stored);
+    StartMenu();
+    EXPECT_EQ(reward->gameObject().activeSelf(), row.panel);
+    if (row.panel) {
+      EXPECT_EQ(reward->Day(), row.day);
+    }
+    EXPECT_EQ(HasEvent("MMShowDailyRewardDialog"), row.panel);
+    EXPECT_EQ(engine::Prefs::GetString(GameConstants::LAST_DATE_TIME, "null"), row.storedAfter);
+  }
+  EXPECT_TRUE(log.Has(engine::LogLevel::Warning, "starting a new cycle"));
+}
+
+TEST_F(MenuDailyRewardTest, ThePanelWaitsAQuarterSecondAndComesBackTheSameDay) {
+  engine::GameObject* menu = Make("Menu");
+  menu->AddComponent<MenuController>()->dailyRewardPanel = &reward->gameObject();
+  reward->gameObject().SetActive(false);
+  Frames(1);
+  Seconds(0.2);
+  EXPECT_FALSE(reward->gameObject().activeSelf());
+  Seconds(0.1);
+  ASSERT_TRUE(reward->gameObject().activeSelf());
+  reward->ClaimReward();
+  EXPECT_EQ(Coins(), 50);
+
+  // Two days later the cycle goes on from the same moment, each menu entry offering day 2.
+  now_ = Shifted(kNow, 2 * 86400 + 5);
+  for (int visit = 0; visit < 2; ++visit) {
+    engine_->LoadScene(GameConstants::MENU_SCENE);
+    BuildPanel();
+    engine::GameObject* again = Make("Menu");
+    again->AddComponent<MenuController>()->dailyRewardPanel = &reward->gameObject();
+    reward->gameObject().SetActive(false);
+    Frames(1);
+    Seconds(0.3);
+    ASSERT_TRUE(reward->gameObject().activeSelf());
+    EXPECT_EQ(reward->Day(), 2);
+    EXPECT_TRUE(reward->claimRewardBtn->activeSelf());
+  }
+  EXPECT_EQ(engine::Prefs::GetString(GameConstants::LAST_DATE_TIME, ""), kNow.Format());
+}
+
+}  // namespace
+}  // namespace game
