@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 
 #include "platform/engine/Color.h"
@@ -45,6 +47,12 @@ class Painter {
   void Dot(int x, int y, Color c) {
     if (x >= 0 && y >= 0 && x < t_->width && y < t_->height)
       t_->SetPixel(x, y, engine::Color32::From(c));
+  }
+  struct Point {
+    int x, y;
+  };
+  void Dots(std::initializer_list<Point> points, Color c) {
+    for (Point q : points) Dot(q.x, q.y, c);
   }
   void Rect(int x0, int y0, int x1, int y1, Color c) {
     for (int y = y0; y <= y1; ++y)
@@ -89,7 +97,7 @@ std::shared_ptr<Texture> BurgerPicture() {
   Painter p("Burger", 32, kOrange);
   p.Border(2, kMustard);
   p.Ellipse(16, 20, 11, 6, kBun);       // top bun
-  p.Dot(12, 23, kCream), p.Dot(16, 24, kCream), p.Dot(20, 23, kCream), p.Dot(14, 21, kCream);
+  p.Dots({{12, 23}, {16, 24}, {20, 23}, {14, 21}}, kCream);  // sesame
   p.Rect(5, 14, 26, 15, kLettuce);      // lettuce
   p.Rect(6, 15, 25, 15, kCheese);       // cheese over it
   p.Rect(6, 11, 25, 13, kPatty);        // patty
@@ -107,7 +115,8 @@ std::shared_ptr<Texture> KingDealPicture() {
     p.Rect(x, 25, x + 2, 27, kCheese);
     p.Dot(x + 1, 28, kCheese);
   }
-  p.Dot(11, 22, kTomato), p.Dot(16, 22, kSea), p.Dot(21, 22, kTomato);
+  p.Dots({{11, 22}, {21, 22}}, kTomato);
+  p.Dot(16, 22, kSea);
   for (int x = 9; x <= 22; x += 3) p.Rect(x, 12, x + 1, 18, kMustard);
   p.Rect(8, 5, 23, 12, kCream);
   p.Rect(8, 5, 23, 6, kPepperoni);
@@ -121,7 +130,7 @@ std::shared_ptr<Texture> PizzaPicture() {
   p.Disc(16, 16, 10, kCheese);
   const float dots[][2] = {{11, 20}, {19, 21}, {15, 15}, {21, 13}, {10, 12}, {16, 9}, {22, 18}};
   for (const auto& d : dots) p.Disc(d[0], d[1], 1.6f, kPepperoni);
-  p.Dot(13, 18, kLettuce), p.Dot(18, 11, kLettuce), p.Dot(20, 16, kLettuce);
+  p.Dots({{13, 18}, {18, 11}, {20, 16}}, kLettuce);  // basil
   return p.Done();
 }
 
@@ -133,15 +142,15 @@ std::shared_ptr<Texture> LasagnaPicture() {
   const Color layers[] = {kMustard, kTomato, kCream, kMustard, kTomato, kCheese};
   for (int k = 0; k < 6; ++k) p.Rect(6, 8 + k * 2, 25, 9 + k * 2, layers[k]);
   p.Rect(6, 20, 25, 21, kCrust);
-  p.Dot(9, 21, kBunDark), p.Dot(15, 20, kBunDark), p.Dot(21, 21, kBunDark);
-  p.Dot(12, 22, kLettuce), p.Dot(19, 22, kLettuce);
+  p.Dots({{9, 21}, {15, 20}, {21, 21}}, kBunDark);
+  p.Dots({{12, 22}, {19, 22}}, kLettuce);
   return p.Done();
 }
 
 std::shared_ptr<Texture> FishPicture() {
   Painter p("Fish", 32, kSea);
   p.Border(2, kSeaLight);
-  for (int x = 4; x < 28; x += 6) p.Dot(x, 6, kSeaLight), p.Dot(x + 3, 26, kSeaLight);
+  for (int x = 4; x < 28; x += 6) p.Dots({{x, 6}, {x + 3, 26}}, kSeaLight);  // bubbles
   p.Ellipse(14, 16, 9, 5.5f, kOrange);  // body
   for (int k = 0; k < 6; ++k) p.Rect(22 + k, 16 - k - 1, 22 + k, 16 + k, kOrange);  // tail
   p.Rect(13, 12, 14, 20, kMustard);      // a stripe
@@ -260,7 +269,7 @@ std::shared_ptr<Texture> Window() {
   p.Border(1, kCream);
   p.Rect(7, 0, 8, 15, kCream);
   p.Rect(0, 7, 15, 8, kCream);
-  p.Dot(3, 12, Color::white()), p.Dot(4, 11, Color::white()), p.Dot(11, 4, Color::white());
+  p.Dots({{3, 12}, {4, 11}, {11, 4}}, Color::white());  // glint
   return p.Done();
 }
 

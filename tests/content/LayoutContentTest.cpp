@@ -1,0 +1,258 @@
+// content/town.json and content/kitchen.json: they read with the content readers, their parts
+// build, the roads join up, deliveries take a ride of sensible length, nothing solid stands on a
+// road, and the kitchen's fittings and clock camera are where the play scene needs them.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Content.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Transform.h"
+#include "platform/navigator/RoadGraph.h"
+#include "tests/content/ContentFixture.h"
+
+namespace {
+
+using content_test::ContentFolder;
+using content_test::ContentTest;
+using content_test::Footprint;
+using content_test::FootprintOf;
+using content_test::PrefabFolder;
+using engine::ContentDoc;
+using engine::ContentNode;
+using engine::Vector2;
+using engine::Vector3;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr float kRideSpeed = 10;  // metres per second, a bike through town with its corners
+
+std::string Where(const ContentDoc& doc, const ContentNode& n) {
+  return fmt::format("{}: {}", std::filesystem::path(doc.name()).filename().string(), n.place());
+}
+
+// Every part of a list read whole: one problem per line of the document's own report.
+std::vector<engine::PrefabPart> ReadParts(ContentNode list) {
+  std::vector<engine::PrefabPart> out;
+  for (const ContentNode& n : list.Elements())
+    out.push_back(engine::Prefab::FromNode(n, PrefabFolder())->root());
+  return out;
+}
+
+// What is wrong with a town document, each "file: /place: problem".
+std::vector<std::string> TownProblems(ContentDoc& doc) {
+  std::vector<std::string> problems;
+  ContentNode root = doc.Root();
+  navigator::RoadGraph roads;
+  ContentNode roadNode = root.Child("roads");
+  const float width = roadNode.Float("width");
+  const bool read = navigator::RoadGraph::Read(roadNode, &roads);
+  auto buildings = ReadParts(root.Child("buildings"));
+  auto props = ReadParts(root.Child("props"));
+  ReadParts(root.Child("surfaces"));
+  ReadParts(root.Child("ground"));
+  const Vector3 restaurant = root.Child("restaurant").Vec3("position");
+  const auto spots = root.Array("customerSpots");
+  if (!doc.ok() || !read) return doc.errors();
+
+  for (int i = 1; i < roads.nodeCount(); ++i)
+    if (roads.FindPath(0, i).empty())
+      problems.push_back(fmt::format("{}: node {} cannot be reached from node 0",
+                                     Where(doc, roadNode), i));
+
+  std::vector<Footprint> solid;
+  std::vector<std::string> solidPlace;
+  auto collect = [&](const std::vector<engine::PrefabPart>& parts, const char* list) {
+    for (size_t i = 0; i < parts.size(); ++i)
+      if (auto f = FootprintOf(parts[i])) {
+        solid.push_back(*f);
+        solidPlace.push_back(fmt::format("/{}/{}", list, i));
+      }
+  };
+  collect(buildings, "buildings");
+  collect(props, "props");
+  const std::string file = std::filesystem::path(doc.name()).filename().string();
+  for (int a = 0; a < roads.nodeCount(); ++a)
+    for (int b : roads.neighbours(a)) {
+      if (b < a) continue;
+      const Footprint road = content_test::RoadStretch(roads.node(a), roads.node(b), width);
+      for (size_t s = 0; s < solid.size(); ++s)
+        if (content_test::Overlap(road, solid[s]))
+          problems.push_back(fmt::format("{}: {}: stands on the road {} - {}", file,
+                                         solidPlace[s], a, b));
+    }
+
+  // The restaurant's street: the road point straight out from its front.
+  const Vector3 street{restaurant.x, 0, 0};
+  for (const ContentNode& spot : spots) {
+    const Vector3 p = spot.Vec3("position");
+    const int near = roads.Nearest(p);
+    const float off = Vector3::Distance({p.x, 0, p.z}, {roads.node(near).x, 0, roads.node(near).z});
+    if (off > 12)
+      problems.push_back(fmt::format("{}: {:.0f} m from the nearest road node", Where(doc, spot),
+                                     off));
+    const navigator::Route route = roads.Plan(street, p);
+    float length = 0;
+    for (size_t k = 1; k < route.points.size(); ++k)
+      length += Vector3::Distance(route.points[k - 1], route.points[k]);
+    const float seconds = length / kRideSpeed;
+    if (!route.found() || seconds < 20 || seconds > 60)
+      problems.push_back(fmt::format("{}: a delivery there takes {:.0f} s, not 20 to 60 s",
+                                     Where(doc, spot), seconds));
+    for (size_t s = 0; s < solid.size(); ++s)
+      if (content_test::Contains(solid[s], {p.x, p.z}))
+        problems.push_back(fmt::format("{}: the customer stands inside {}", Where(doc, spot),
+                                       solidPlace[s]));
+  }
+  return problems;
+}
+
+std::unique_ptr<ContentDoc> Read(const std::string& file) {
+  std::string err;
+  auto doc = ContentDoc::Load(ContentFolder() / file, &err);
+  EXPECT_TRUE(doc) << err;
+  return doc;
+}
+
+TEST_F(ContentTest, TheTownReadsWholeAndKeepsItsRoadsClear) {
+  auto doc = Read("town.json");
+  ASSERT_TRUE(doc);
+  EXPECT_THAT(TownProblems(*doc), IsEmpty());
+  ContentNode root = doc->Root();
+  EXPECT_EQ(root.Array("parking").size(), 4u);
+  EXPECT_GE(root.Array("customerSpots").size(), 8u);
+  const float fogEnd = root.Child("fog").Float("end");
+  // The ground reaches past where the fog has closed in, seen from any corner of the town.
+  const auto ground = engine::Prefab::FromNode(root.Child("ground"), PrefabFolder())->root();
+  EXPECT_GT(ground.scale.x * 10 / 2, 210 + fogEnd);
+  EXPECT_TRUE(doc->ok()) << doc->Report();
+}
+
+struct BrokenTown {
+  const char* what;
+  const char* json;
+  const char* problem;
+};
+
+TEST_F(ContentTest, TownChecksNameThePlaceOfEachMistake) {
+  // A small town: a street of 300 m from the restaurant, then 100 m round the corner.
+  const std::string head = R"({"restaurant": {"position": [0, 0, 20]},
+    "roads": {"width": 8, "nodes": [{"x": 0, "z": 0}, {"x": 300, "z": 0}, {"x": 300, "z": 100})";
+  const std::string middle = R"(],
+              "edges": [{"from": 0, "to": 1}, {"from": 1, "to": 2}]},
+    "ground": {"mesh": {"primitive": "plane"}, "scale": [100, 1, 100]},
+    "surfaces": [])";
+  const BrokenTown cases[] = {
+      {"a crossing no road reaches", R"(, {"x": 600, "z": 0})",
+       "town.json: /roads: node 3 cannot be reached from node 0"},
+      {"a house on the road",
+       R"("buildings": [{"prefab": "house_a", "position": [150, 0, 3], "scale": [10, 5, 9]}])",
+       "town.json: /buildings/0: stands on the road 0 - 1"},
+      {"a lamp in the street", R"("props": [{"prefab": "lamp", "position": [299, 0, 50]}])",
+       "town.json: /props/0: stands on the road 1 - 2"},
+      {"a customer next door", R"("customerSpots": [{"position": [7, 0, 7]}])",
+       "town.json: /customerSpots/0: a delivery there takes 1 s, not 20 to 60 s"},
+      {"a customer off the map", R"("customerSpots": [{"position": [300, 0, -140]}])",
+       "town.json: /customerSpots/0: 140 m from the nearest road node"},
+      {"a customer in a wall",
+       R"("buildings": [{"prefab": "house_a", "position": [292, 0, 92], "scale": [6, 5, 6]}],
+          "customerSpots": [{"position": [293, 0, 93]}])",
+       "town.json: /customerSpots/0: the customer stands inside /buildings/0"},
+      {"an unknown prefab", R"("props": [{"prefab": "teapot"}])",
+       "town.json: /props/0/prefab: "},
+  };
+  for (const BrokenTown& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text(c.json);
+    const bool extraNode = text.rfind(", {", 0) == 0;
+    std::string lists = extraNode ? "" : text;
+    for (const char* list : {"buildings", "props", "customerSpots"})
+      if (lists.find(list) == std::string::npos)
+        lists += fmt::format(R"({}"{}": [])", lists.empty() ? "" : ", ", list);
+    std::string err;
+    auto doc = ContentDoc::Parse(
+        "content/town.json", head + (extraNode ? text : "") + middle + ", " + lists + "}", &err);
+    ASSERT_TRUE(doc) << err;
+    EXPECT_THAT(TownProblems(*doc), ElementsAre(HasSubstr(c.problem)));
+  }
+}
+
+// The kitchen's machines, in the item catalogue's order.
+constexpr const char* kItems[] = {"Cheese Machine", "Small Oven", "Big Oven", "Refrigerator"};
+
+TEST_F(ContentTest, TheKitchenHasItsMachinesInsideItsWallsAndClearOfEachOther) {
+  auto doc = Read("kitchen.json");
+  ASSERT_TRUE(doc);
+  ContentNode root = doc->Root();
+  const Vector3 size = root.Vec3("size");
+  auto machines = root.Array("machines");
+  auto parts = ReadParts(root.Child("parts"));
+  ReadParts(root.Child("foodBox"));
+  const Vector3 cook = root.Child("cookStart").Vec3("position");
+  const Vector3 pickup = root.Child("pickupSpot").Vec3("position");
+  ASSERT_EQ(machines.size(), 4u);
+  std::vector<Footprint> placed;
+  for (size_t i = 0; i < machines.size(); ++i) {
+    SCOPED_TRACE(Where(*doc, machines[i]));
+    EXPECT_EQ(machines[i].String("item"), kItems[i]);
+    const auto part = engine::Prefab::FromNode(machines[i], PrefabFolder())->root();
+    EXPECT_EQ(part.name, kItems[i]);
+    auto f = FootprintOf(part);
+    ASSERT_TRUE(f);
+    // Inside the walls, a wall's thickness from the edge.
+    for (Vector2 corner : {Vector2{-1, -1}, Vector2{-1, 1}, Vector2{1, -1}, Vector2{1, 1}}) {
+      const float x = f->centre.x + corner.x * f->hu * f->u.x + corner.y * f->hv * f->v.x;
+      const float z = f->centre.y + corner.x * f->hu * f->u.y + corner.y * f->hv * f->v.y;
+      EXPECT_LT(std::fabs(x), size.x / 2 - 0.29f);
+      EXPECT_LT(std::fabs(z), size.z / 2 - 0.29f);
+    }
+    placed.push_back(*f);
+  }
+  std::vector<Footprint> fittings;
+  for (const auto& p : parts)
+    if (auto f = FootprintOf(p)) fittings.push_back(*f);
+  EXPECT_GE(fittings.size(), 5u) << "walls and counters";
+  for (size_t i = 0; i < placed.size(); ++i) {
+    for (size_t j = i + 1; j < placed.size(); ++j)
+      EXPECT_FALSE(content_test::Overlap(placed[i], placed[j])) << kItems[i] << " / " << kItems[j];
+    for (const Footprint& f : fittings) EXPECT_FALSE(content_test::Overlap(placed[i], f)) << kItems[i];
+  }
+  // The cook starts and picks up on open floor.
+  for (Vector3 p : {cook, pickup}) {
+    for (const Footprint& f : placed) EXPECT_FALSE(content_test::Contains(f, {p.x, p.z}));
+    for (const Footprint& f : fittings) EXPECT_FALSE(content_test::Contains(f, {p.x, p.z}));
+  }
+  EXPECT_TRUE(doc->ok()) << doc->Report();
+}
+
+TEST_F(ContentTest, TheClockCameraFramesTheClockAfterTurningFirstAndMovingSecond) {
+  auto doc = Read("kitchen.json");
+  ASSERT_TRUE(doc);
+  ContentNode root = doc->Root();
+  const auto clockPart = engine::Prefab::FromNode(root.Child("clock"), PrefabFolder());
+  const Vector3 rest = root.Child("clockCamera").Vec3("position");
+  ASSERT_TRUE(doc->ok()) << doc->Report();
+
+  engine::GameObject* clock = clockPart->Instantiate();
+  engine::Transform& t = clock->transform();
+  const Vector3 centre = t.position();
+  const Vector3 spot = t.GetChild(5)->position();
+  // The camera keeps the direction it took from its resting place; from the spot that
+  // direction must still point at the clock.
+  const Vector3 kept = (centre - rest).Normalized();
+  const Vector3 wanted = (centre - spot).Normalized();
+  EXPECT_GT(Vector3::Dot(kept, wanted), std::cos(2 * engine::kDeg2Rad));
+  // And the spot looks at the face from inside the room.
+  EXPECT_LT(std::fabs(spot.x), root.Vec3("size").x / 2);
+  EXPECT_LT(std::fabs(spot.z), root.Vec3("size").z / 2);
+  EXPECT_LT(Vector3::Distance(t.GetChild(2)->position(), spot), Vector3::Distance(centre, spot));
+}
+
+}  // namespace
