@@ -39,7 +39,15 @@ class FirebaseManagerTest : public testing::ServicesTest {
   const std::vector<std::string>& Sent() { return analytics::ReceivedEvents(); }
 
   engine::Value Field(const char* name) {
-    return engine::Registry::Find("FirebaseManager")->FindField(name)->read(Logger());
+    // The lookup makes the logger, which registers its type: it must come before Find, or a
+    // test run on its own finds no type yet.
+    FirebaseManager& logger = Logger();
+    const engine::TypeInfo* type = engine::Registry::Find("FirebaseManager");
+    if (!type || !type->FindField(name)) {
+      ADD_FAILURE() << "FirebaseManager has no registered field " << name;
+      return {};
+    }
+    return type->FindField(name)->read(logger);
   }
   // The check's thread takes real time, not frames: runs frames until the result is in, bounded
   // to about two seconds.
