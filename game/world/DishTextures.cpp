@@ -204,12 +204,14 @@ std::shared_ptr<Texture> Grass() {
 }
 
 std::shared_ptr<Texture> Brick() {
-  Painter p("brick", 16, Color::Hex(0xf3e3cf));  // mortar
-  for (int row = 0; row < 4; ++row) {
+  // Eight courses, every other one shifted by half a brick, in two reds.
+  Painter p("brick", 32, Color::Hex(0xf3e3cf));  // mortar
+  for (int row = 0; row < 8; ++row) {
     const int shift = row % 2 ? 4 : 0;
-    for (int col = -1; col < 2; ++col) {
+    for (int col = -1; col < 4; ++col) {
       const int x = col * 8 + shift;
-      p.Rect(x + 1, row * 4 + 1, x + 7, row * 4 + 3, row % 2 ? kCrust : Color::Hex(0xcf6f45));
+      const Color c = (row + col) % 3 == 0 ? kCrust : Color::Hex(0xcf6f45);
+      p.Rect(x + 1, row * 4 + 1, x + 7, row * 4 + 3, c);
     }
   }
   return p.Done();
@@ -249,7 +251,7 @@ std::shared_ptr<Texture> Awning() {
 }
 
 std::shared_ptr<Texture> FloorTiles() {
-  return Texture::Checker("floor_tiles", 16, 16, 4, Color::Hex(0xfff4e0), Color::Hex(0x9fd3c7));
+  return Texture::Checker("floor_tiles", 32, 32, 4, Color::Hex(0xfff4e0), Color::Hex(0x9fd3c7));
 }
 
 std::shared_ptr<Texture> ClockFace() {

@@ -89,6 +89,11 @@ std::vector<std::string> TownProblems(ContentDoc& doc) {
                                          solidPlace[s], a, b));
     }
 
+  for (size_t a = 0; a < solid.size(); ++a)
+    for (size_t b = a + 1; b < solid.size(); ++b)
+      if (content_test::Overlap(solid[a], solid[b]))
+        problems.push_back(fmt::format("{}: {}: stands in {}", file, solidPlace[b], solidPlace[a]));
+
   // The restaurant's street: the road point straight out from its front.
   const Vector3 street{restaurant.x, 0, 0};
   for (const ContentNode& spot : spots) {
@@ -165,6 +170,10 @@ TEST_F(ContentTest, TownChecksNameThePlaceOfEachMistake) {
        R"("buildings": [{"prefab": "house_a", "position": [292, 0, 92], "scale": [6, 5, 6]}],
           "customerSpots": [{"position": [293, 0, 93]}])",
        "town.json: /customerSpots/0: the customer stands inside /buildings/0"},
+      {"a tree in a house",
+       R"("buildings": [{"prefab": "house_a", "position": [150, 0, 20], "scale": [10, 5, 9]}],
+          "props": [{"prefab": "tree", "position": [154, 0, 23]}])",
+       "town.json: /props/0: stands in /buildings/0"},
       {"an unknown prefab", R"("props": [{"prefab": "teapot"}])",
        "town.json: /props/0/prefab: "},
   };
