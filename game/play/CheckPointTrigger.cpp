@@ -8,7 +8,9 @@
 
 namespace game {
 
-void CheckPointTrigger::Describe(engine::TypeBuilder<CheckPointTrigger>& t) { (void)t; }
+void CheckPointTrigger::Describe(engine::TypeBuilder<CheckPointTrigger>& t) {
+  (void)t;
+}
 
 void CheckPointTrigger::OnTriggerEnter(engine::Collider& other) {
   const engine::GameObject& entering = other.gameObject();

@@ -31,7 +31,9 @@ namespace game {
 
 namespace {
 
-TavrinSDK* Ads() { return GenericSingletonClass<TavrinSDK>::Instance(); }
+TavrinSDK* Ads() {
+  return GenericSingletonClass<TavrinSDK>::Instance();
+}
 
 void Show(const engine::Ref<engine::GameObject>& object, bool active) {
   if (object) object->SetActive(active);
@@ -214,9 +216,9 @@ void GameManager::VerfiyLevelObjectives() {
     SetAlertPanel("Alert", "You need to buy " + GetLevelItem());
     return;
   }
-  bool vehicleOk = vehicleController && vehicleController->IsVehicleAvailable() &&
-                   ((gameModels && gameModels->IsOneCustomer()) ||
-                    vehicleController->selectedVehicle > 1);
+  bool vehicleOk =
+      vehicleController && vehicleController->IsVehicleAvailable() &&
+      ((gameModels && gameModels->IsOneCustomer()) || vehicleController->selectedVehicle > 1);
   LevelManager::Level* level = levelManager ? levelManager->CurrentRecord() : nullptr;
   if (vehicleOk && level) {
     if (uiManager) Show(uiManager->alertPanel, false);
@@ -386,9 +388,13 @@ void GameManager::ExitGame() {
   engine::Application::Quit();
 }
 
-int32_t GameManager::GetCoinsEarned() { return CoinBalance::Read(); }
+int32_t GameManager::GetCoinsEarned() {
+  return CoinBalance::Read();
+}
 
-void GameManager::SaveEarned(int32_t coins) { CoinBalance::Add(coins); }
+void GameManager::SaveEarned(int32_t coins) {
+  CoinBalance::Add(coins);
+}
 
 void GameManager::AddEarnedCoins(int32_t coins) {
   CoinBalance::Add(coins);

@@ -113,8 +113,9 @@ CheckPoint* LevelManager::CurrentCheckPoint() {
 void LevelManager::Start() {
   int32_t stored = engine::Prefs::GetInt(GameConstants::SELECTED_LEVEL, 0);
   if (stored < 0 || static_cast<size_t>(stored) >= levels.size()) {
-    engine::Log::Warning("stored {} is {}, outside the {} levels of the play scene; playing level 0",
-                         GameConstants::SELECTED_LEVEL, stored, levels.size());
+    engine::Log::Warning(
+        "stored {} is {}, outside the {} levels of the play scene; playing level 0",
+        GameConstants::SELECTED_LEVEL, stored, levels.size());
     stored = 0;
   }
   currentLevel_ = stored;

@@ -211,7 +211,8 @@ engine::Routine LevelState::ActiveLevelProbes() {
   if (!manager || !level) co_return;
   if (manager->settingManager) manager->settingManager->SetClockCamera(false);
   engine::Ref<engine::GameObject> dish;
-  if (level->currentProbe >= 0 && static_cast<size_t>(level->currentProbe) < level->probeItems.size())
+  if (level->currentProbe >= 0 &&
+      static_cast<size_t>(level->currentProbe) < level->probeItems.size())
     dish = level->probeItems[static_cast<size_t>(level->currentProbe)];
   if (dish) dish->SetActive(true);
   co_await engine::WaitForSeconds(1);

@@ -56,7 +56,8 @@ void LevelTimer::SetTimerUi(float time) {
   float minutes = std::floor(time / 60.0f);
   float seconds = std::floor(std::fmod(time, 60.0f));
   if (timer)
-    timer->SetText(fmt::format("{:02}:{:02}", static_cast<int>(minutes), static_cast<int>(seconds)));
+    timer->SetText(
+        fmt::format("{:02}:{:02}", static_cast<int>(minutes), static_cast<int>(seconds)));
 }
 
 bool LevelTimer::IsCompletedEarlier() {

@@ -11,8 +11,8 @@ namespace game {
 
 namespace {
 
-void ShowRow(const engine::Ref<engine::GameObject>& title, const engine::Ref<engine::GameObject>& coin,
-             const engine::Ref<engine::Text>& label) {
+void ShowRow(const engine::Ref<engine::GameObject>& title,
+             const engine::Ref<engine::GameObject>& coin, const engine::Ref<engine::Text>& label) {
   if (title) title->SetActive(true);
   if (coin) coin->SetActive(true);
   if (label) label->gameObject().SetActive(true);

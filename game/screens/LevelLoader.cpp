@@ -45,9 +45,11 @@ void LevelLoader::Load(std::string sceneToLoad_, bool showLevelObjective, int32_
   if (levelObjectivePanel) levelObjectivePanel->SetActive(showLevelObjective);
   if (showLevelObjective) {
     if (levelTxt) levelTxt->SetText(std::to_string(levelNo));
-    if (levelObjectiveTxt) levelObjectiveTxt->SetText(levelObjective ? levelObjective->Objective() : "");
+    if (levelObjectiveTxt)
+      levelObjectiveTxt->SetText(levelObjective ? levelObjective->Objective() : "");
     if (levelAmountTxt)
-      levelAmountTxt->SetText(levelObjective ? std::to_string(levelObjective->ObjectiveAmount()) : "");
+      levelAmountTxt->SetText(levelObjective ? std::to_string(levelObjective->ObjectiveAmount())
+                                             : "");
   }
   // A second press while loading must not start a second load.
   if (loading_) StopCoroutine(loading_);

@@ -31,7 +31,9 @@ void RewardAdWait::ShowAdDialog() {
   StartCoroutine(Load());
 }
 
-void RewardAdWait::CancelDialog() { gameObject().SetActive(false); }
+void RewardAdWait::CancelDialog() {
+  gameObject().SetActive(false);
+}
 
 engine::Routine RewardAdWait::Load() {
   int counter = 5;

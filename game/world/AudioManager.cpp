@@ -13,7 +13,8 @@ void AudioManager::Describe(engine::TypeBuilder<AudioManager>& t) {
       .Field("singleAudioSource", &A::singleAudioSource)
       .Getter("menuClip", [](const A& a) { return static_cast<bool>(a.menuClip); })
       .Getter("gamePlayClip", [](const A& a) { return static_cast<bool>(a.gamePlayClip); })
-      .Getter("levelCompleteClip", [](const A& a) { return static_cast<bool>(a.levelCompleteClip); });
+      .Getter("levelCompleteClip",
+              [](const A& a) { return static_cast<bool>(a.levelCompleteClip); });
 }
 
 void AudioManager::Awake() {

@@ -11,7 +11,9 @@ void CustomerController::Describe(engine::TypeBuilder<CustomerController>& t) {
       .Field("lookAtPlayer", &CustomerController::lookAtPlayer);
 }
 
-void CustomerController::Start() { animator = GetComponent<engine::Animator>(); }
+void CustomerController::Start() {
+  animator = GetComponent<engine::Animator>();
+}
 
 void CustomerController::LookAtPlayer(engine::Transform* player_) {
   player = player_;

@@ -96,12 +96,12 @@ class Painter {
 std::shared_ptr<Texture> BurgerPicture() {
   Painter p("Burger", 32, kOrange);
   p.Border(2, kMustard);
-  p.Ellipse(16, 20, 11, 6, kBun);       // top bun
+  p.Ellipse(16, 20, 11, 6, kBun);                            // top bun
   p.Dots({{12, 23}, {16, 24}, {20, 23}, {14, 21}}, kCream);  // sesame
-  p.Rect(5, 14, 26, 15, kLettuce);      // lettuce
-  p.Rect(6, 15, 25, 15, kCheese);       // cheese over it
-  p.Rect(6, 11, 25, 13, kPatty);        // patty
-  p.Ellipse(16, 9, 10, 3, kBunDark);    // bottom bun
+  p.Rect(5, 14, 26, 15, kLettuce);                           // lettuce
+  p.Rect(6, 15, 25, 15, kCheese);                            // cheese over it
+  p.Rect(6, 11, 25, 13, kPatty);                             // patty
+  p.Ellipse(16, 9, 10, 3, kBunDark);                         // bottom bun
   return p.Done();
 }
 
@@ -150,11 +150,11 @@ std::shared_ptr<Texture> LasagnaPicture() {
 std::shared_ptr<Texture> FishPicture() {
   Painter p("Fish", 32, kSea);
   p.Border(2, kSeaLight);
-  for (int x = 4; x < 28; x += 6) p.Dots({{x, 6}, {x + 3, 26}}, kSeaLight);  // bubbles
-  p.Ellipse(14, 16, 9, 5.5f, kOrange);  // body
+  for (int x = 4; x < 28; x += 6) p.Dots({{x, 6}, {x + 3, 26}}, kSeaLight);         // bubbles
+  p.Ellipse(14, 16, 9, 5.5f, kOrange);                                              // body
   for (int k = 0; k < 6; ++k) p.Rect(22 + k, 16 - k - 1, 22 + k, 16 + k, kOrange);  // tail
-  p.Rect(13, 12, 14, 20, kMustard);      // a stripe
-  p.Disc(9, 18, 1.5f, kCream);           // eye
+  p.Rect(13, 12, 14, 20, kMustard);                                                 // a stripe
+  p.Disc(9, 18, 1.5f, kCream);                                                      // eye
   p.Dot(9, 18, kBrown);
   return p.Done();
 }

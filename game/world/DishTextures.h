@@ -16,13 +16,13 @@ namespace game {
 
 // The dish tags, each also the name of its picture; the first is the fallback for other tags.
 inline constexpr std::array<std::string_view, 5> kDishTextureNames = {"Burger", "King Deal",
-                                                                       "Pizza", "Lasagna", "Fish"};
+                                                                      "Pizza", "Lasagna", "Fish"};
 inline constexpr std::array<std::string_view, 2> kSmokeTextureNames = {"exhaust_smoke",
-                                                                        "smoke_dark"};
+                                                                       "smoke_dark"};
 // Surfaces of the kitchen and the town.
 inline constexpr std::array<std::string_view, 14> kSurfaceTextureNames = {
-    "road",  "crossing", "pavement", "grass",   "brick",      "plaster",    "roof_tiles",
-    "wood",  "bark",     "leaves",   "awning",  "floor_tiles", "clock_face", "window"};
+    "road", "crossing", "pavement", "grass",  "brick",       "plaster",    "roof_tiles",
+    "wood", "bark",     "leaves",   "awning", "floor_tiles", "clock_face", "window"};
 
 // The dish picture for a tag, 32 x 32; null for a tag that is not a dish.
 std::shared_ptr<engine::Texture> MakeDishTexture(std::string_view tag);

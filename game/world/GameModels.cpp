@@ -51,7 +51,8 @@ void GameModels::Describe(engine::TypeBuilder<GameModels>& t) {
                                                   [](const auto& v) { return bool(v); }));
       });
   auto texture = [&t](const char* name, std::shared_ptr<engine::Texture> M::*member) {
-    t.Getter(name, [member](const M& m) { return (m.*member) ? (m.*member)->name : std::string(); });
+    t.Getter(name,
+             [member](const M& m) { return (m.*member) ? (m.*member)->name : std::string(); });
   };
   texture("burgerTexture", &M::burgerTexture);
   texture("kingDealTexture", &M::kingDealTexture);
@@ -71,7 +72,9 @@ LevelManager* GameModels::Levels() {
   return levelManager.get();
 }
 
-void GameModels::Start() { Levels(); }
+void GameModels::Start() {
+  Levels();
+}
 
 engine::GameObject* GameModels::CurrentDish() {
   LevelManager* levels = Levels();
@@ -86,7 +89,8 @@ void GameModels::InitializeModels() {
   LevelManager* levels = Levels();
   LevelManager::Level* level = levels ? levels->CurrentRecord() : nullptr;
   if (!level) return;
-  engine::Transform* spots = level->initialPositions ? &level->initialPositions->transform() : nullptr;
+  engine::Transform* spots =
+      level->initialPositions ? &level->initialPositions->transform() : nullptr;
   if (engine::GameObject* cook = player.get()) {
     cook->transform().SetParent(nullptr, true);
     cook->SetActive(false);
@@ -163,7 +167,9 @@ engine::GameObject* GameModels::Customer() {
   return customer ? &customer->gameObject() : nullptr;
 }
 
-bool GameModels::IsOneCustomer() { return CustomerCount() == 1; }
+bool GameModels::IsOneCustomer() {
+  return CustomerCount() == 1;
+}
 
 int GameModels::CustomerCount() {
   engine::GameObject* group = LevelCustomers();

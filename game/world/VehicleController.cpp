@@ -16,8 +16,12 @@ namespace game {
 
 namespace {
 
-bool IsBike(const engine::GameObject& v) { return v.name == "Motorbike1" || v.name == "Motorbike2"; }
-bool IsVan(const engine::GameObject& v) { return v.name == "Van1" || v.name == "Van2"; }
+bool IsBike(const engine::GameObject& v) {
+  return v.name == "Motorbike1" || v.name == "Motorbike2";
+}
+bool IsVan(const engine::GameObject& v) {
+  return v.name == "Van1" || v.name == "Van2";
+}
 
 }  // namespace
 
@@ -109,8 +113,7 @@ void VehicleController::SetVehicleProbe(bool status) {
   engine::GameObject* vehicle = currentVehicle.get();
   if (!vehicle || !IsBike(*vehicle) || vehicle->transform().childCount() == 0) return;
   engine::Transform* first = vehicle->transform().GetChild(0);
-  if (engine::Transform* rider = first->Find("PlayerModel"))
-    rider->gameObject().SetActive(status);
+  if (engine::Transform* rider = first->Find("PlayerModel")) rider->gameObject().SetActive(status);
   bool delivered = false;
   if (LevelManager* levels = Levels())
     if (const CheckPoint* current = levels->CurrentCheckPoint())

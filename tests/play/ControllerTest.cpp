@@ -58,19 +58,45 @@ TEST_F(ControllerTest, OrderCheckAlertsAndWhereTheirButtonLeads) {
   const char* kVan = "You need to upgrade your vehicle to Van for delivery of items";
   const std::vector<Case> cases{
       {"no machine needed", 0, T::L1, 1, {}, nullptr, nullptr},
-      {"cheese machine missing", 0, T::L2, 1, {}, "You need to buy Cheese Machine",
+      {"cheese machine missing",
+       0,
+       T::L2,
+       1,
+       {},
+       "You need to buy Cheese Machine",
        "ItemPurchaseScene"},
       {"small oven missing", 0, T::L3, 1, {}, "You need to buy Oven", "ItemPurchaseScene"},
-      {"big oven missing", 0, T::L4, 1, {{"Small Oven", 1}}, "You need to buy upgraded oven",
+      {"big oven missing",
+       0,
+       T::L4,
+       1,
+       {{"Small Oven", 1}},
+       "You need to buy upgraded oven",
        "ItemPurchaseScene"},
-      {"refrigerator missing", 0, T::L5, 1, {}, "You need to buy Refrigerator", "ItemPurchaseScene"},
+      {"refrigerator missing",
+       0,
+       T::L5,
+       1,
+       {},
+       "You need to buy Refrigerator",
+       "ItemPurchaseScene"},
       {"big oven bought", 0, T::L4, 1, {{"Big Oven", 1}}, nullptr, nullptr},
       {"index 5 without a van", 5, T::L1, 1, {}, kVan, "VehicleSelectionScene"},
       {"index 5 with van 2 bought", 5, T::L1, 1, {{"food_van2_purchased", 1}}, nullptr, nullptr},
-      {"two customers on a motorbike", 0, T::L1, 2, {{"food_van1_purchased", 1}}, kVan,
+      {"two customers on a motorbike",
+       0,
+       T::L1,
+       2,
+       {{"food_van1_purchased", 1}},
+       kVan,
        "VehicleSelectionScene"},
-      {"two customers in a van", 0, T::L1, 2,
-       {{"food_van1_purchased", 1}, {"food_selected_vehicle", 2}}, nullptr, nullptr},
+      {"two customers in a van",
+       0,
+       T::L1,
+       2,
+       {{"food_van1_purchased", 1}, {"food_selected_vehicle", 2}},
+       nullptr,
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,11 +164,10 @@ TEST_F(ControllerTest, RewardProtocol) {
     bool revived;
     const char* event;
   };
-  for (Case c : {Case{"coins", &GameManager::AddRewardedCoin, 150, false,
-                      "GPAdCoinsWithRewardedAd_Success"},
-                 Case{"revive", &GameManager::ContinueGame, 100, true,
-                      "GPReviveWithRewardedAd_Success"},
-                 Case{"no request: unknown purpose", nullptr, 100, false, nullptr}}) {
+  for (Case c :
+       {Case{"coins", &GameManager::AddRewardedCoin, 150, false, "GPAdCoinsWithRewardedAd_Success"},
+        Case{"revive", &GameManager::ContinueGame, 100, true, "GPReviveWithRewardedAd_Success"},
+        Case{"no request: unknown purpose", nullptr, 100, false, nullptr}}) {
     SCOPED_TRACE(c.what);
     engine_.reset();
     engine::Prefs::Install(nullptr);

@@ -14,8 +14,8 @@ class FlowTest : public PlayTest {
   void CompleteRoute() {
     const int level = levels->CurrentLevel();
     const LevelManager::Level& record = levels->levels[static_cast<size_t>(level)];
-    for (int guard = 0; guard < 400 && levels->CurrentLevel() == level && levels->CurrentCheckPoint();
-         ++guard) {
+    for (int guard = 0;
+         guard < 400 && levels->CurrentLevel() == level && levels->CurrentCheckPoint(); ++guard) {
       if (levels->CurrentCheckPoint()->checkPoint->activeSelf()) ReachCurrent();
       Frames(1, kQuarter);
     }
@@ -128,7 +128,8 @@ TEST_F(FlowTest, OneCustomerFromTheKitchenToTheResult) {
   std::vector<std::string> earned, bonus;
   for (int i = 0; i < 300; ++i) {
     Frames(1);
-    if (ui->completeEarnedCoinTxt->gameObject().activeSelf() && !Text(ui->completeEarnedCoinTxt).empty() &&
+    if (ui->completeEarnedCoinTxt->gameObject().activeSelf() &&
+        !Text(ui->completeEarnedCoinTxt).empty() &&
         (earned.empty() || earned.back() != Text(ui->completeEarnedCoinTxt)))
       earned.push_back(Text(ui->completeEarnedCoinTxt));
     if (ui->completeBonusCoinTxt->gameObject().activeSelf() &&
@@ -153,7 +154,8 @@ TEST_F(FlowTest, TwoCustomersWithAVan) {
   LevelManager::Level& level = levels->levels[0];
   for (int step = 0; step < 5; ++step) {
     ReachCurrent();
-    for (int guard = 0; guard < 60 && !levels->CurrentCheckPoint()->checkPoint->activeSelf(); ++guard)
+    for (int guard = 0; guard < 60 && !levels->CurrentCheckPoint()->checkPoint->activeSelf();
+         ++guard)
       Frames(1, kQuarter);
   }
   // After reaching the first customer only the hand-over ran: the player walks back to the van.
@@ -247,7 +249,8 @@ TEST_F(FlowTest, FailureWhileDrivingParksTheVehicleHalfASecondLater) {
   AcceptOrder();
   for (int i = 0; i < 3; ++i) {
     ReachCurrent();
-    for (int guard = 0; guard < 60 && !levels->CurrentCheckPoint()->checkPoint->activeSelf(); ++guard)
+    for (int guard = 0; guard < 60 && !levels->CurrentCheckPoint()->checkPoint->activeSelf();
+         ++guard)
       Frames(1, kQuarter);
   }
   ASSERT_EQ(levels->CurrentCheckPoint()->checkPointState, State::DELIVER_ITEM);
@@ -314,7 +317,8 @@ TEST_F(FlowTest, HandOverAfterAFailureMovesOnOnlyAfterTheRevive) {
   AcceptOrder();
   for (int i = 0; i < 4; ++i) {
     ReachCurrent();
-    for (int guard = 0; guard < 60 && !levels->CurrentCheckPoint()->checkPoint->activeSelf(); ++guard)
+    for (int guard = 0; guard < 60 && !levels->CurrentCheckPoint()->checkPoint->activeSelf();
+         ++guard)
       Frames(1, kQuarter);
   }
   ASSERT_EQ(levels->CurrentCheckPoint()->checkPointState, State::ITEM_DELIVERED);

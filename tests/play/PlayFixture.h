@@ -153,7 +153,8 @@ class PlayTest : public ::testing::Test {
 
     auto* audioObject = Obj("Audio");
     audio = audioObject->AddComponent<AudioManager>();
-    audio->loopAudioSource = Obj("Loop", &audioObject->transform())->AddComponent<engine::AudioSource>();
+    audio->loopAudioSource =
+        Obj("Loop", &audioObject->transform())->AddComponent<engine::AudioSource>();
     audio->singleAudioSource =
         Obj("Single", &audioObject->transform())->AddComponent<engine::AudioSource>();
     auto clip = engine::AudioClip::Create("tone", std::vector<float>(4410, 0.1f));

@@ -41,8 +41,9 @@ TEST_F(TimerTest, BonusNeedsMoreThanAFifthOfTheTimeLeftAndNoRevive) {
     bool revive;
     bool bonus;
   };
-  for (Case c : {Case{"40 of 60 left", 20, false, true}, Case{"exactly 12 of 60 left", 48, false, false},
-                 Case{"12.25 left", 47.75, false, true}, Case{"revived, 59 left", 1, true, false}}) {
+  for (Case c :
+       {Case{"40 of 60 left", 20, false, true}, Case{"exactly 12 of 60 left", 48, false, false},
+        Case{"12.25 left", 47.75, false, true}, Case{"revived, 59 left", 1, true, false}}) {
     SCOPED_TRACE(c.what);
     engine_.reset();
     engine_ = std::make_unique<engine::Engine>();

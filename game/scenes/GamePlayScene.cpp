@@ -1,0 +1,517 @@
+#include "game/scenes/GamePlayScene.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/play/CheckPointTrigger.h"
+#include "game/play/GameManager.h"
+#include "game/play/LevelManager.h"
+#include "game/play/LevelState.h"
+#include "game/play/LevelTimer.h"
+#include "game/play/UIManager.h"
+#include "game/progress/GameConstants.h"
+#include "game/scenes/GamePlayLevels.h"
+#include "game/screens/LevelLoader.h"
+#include "game/screens/RewardAdWait.h"
+#include "game/world/AudioManager.h"
+#include "game/world/CustomerController.h"
+#include "game/world/GameModels.h"
+#include "game/world/PointerFollow.h"
+#include "game/world/SettingManager.h"
+#include "game/world/VehicleController.h"
+#include "platform/bikekit/BikeCamera.h"
+#include "platform/bikekit/BikeController.h"
+#include "platform/carkit/CarCamera.h"
+#include "platform/carkit/CarController.h"
+#include "platform/carkit/DrivePanel.h"
+#include "platform/character/PlayerController.h"
+#include "platform/engine/AudioClip.h"
+#include "platform/engine/AudioSource.h"
+#include "platform/engine/BoxCollider.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Canvas.h"
+#include "platform/engine/CanvasScaler.h"
+#include "platform/engine/CircleCollider.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Light.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/Mesh.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/ParticleSystem.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/Rigidbody.h"
+#include "platform/engine/Slider.h"
+#include "platform/engine/Synth.h"
+#include "platform/engine/Text.h"
+#include "platform/engine/Texture.h"
+#include "platform/joystick/Joystick.h"
+#include "platform/navigator/MiniMap.h"
+#include "platform/navigator/RouteGuide.h"
+#include "platform/rig/FreeLookRig.h"
+
+namespace game {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+
+GameObject* Make(const std::string& name, Transform* parent = nullptr, bool active = true) {
+  GameObject* go = engine::Engine::Current().CreateGameObject(name, parent);
+  go->SetActive(active);
+  return go;
+}
+
+void Place(GameObject* go, const GamePlayPlace& at) {
+  go->transform().SetPosition(at.position);
+  go->transform().SetEulerAngles(at.rotation);
+}
+
+// A flat-shaded primitive of the given size and colour, as a child so that its scale stays its own.
+GameObject* Shape(const std::string& name, Transform* parent, engine::Mesh::Primitive primitive,
+                  Vector3 localPosition, Vector3 size, Color color,
+                  std::shared_ptr<engine::Texture> texture = nullptr) {
+  GameObject* go = Make(name, parent);
+  go->transform().SetLocalPosition(localPosition);
+  go->transform().SetLocalScale(size);
+  auto* renderer = go->AddComponent<engine::MeshRenderer>();
+  renderer->mesh = engine::Mesh::Shared(primitive);
+  auto material = std::make_shared<engine::Material>(name, color);
+  material->mainTexture = std::move(texture);
+  renderer->SetSharedMaterial(material);
+  return go;
+}
+
+// --- interface ---
+
+engine::RectTransform* Rect(Transform& parent, const std::string& name, Vector2 position,
+                            Vector2 size, bool active = true) {
+  GameObject* go = Make(name, &parent, active);
+  auto* rt = go->AddComponent<engine::RectTransform>();
+  rt->SetSizeDelta(size);
+  rt->SetAnchoredPosition(position);
+  return rt;
+}
+
+GameObject* Panel(Transform& parent, const std::string& name, Vector2 size, Color color,
+                  bool active = false) {
+  engine::RectTransform* rt = Rect(parent, name, {0, 0}, size, active);
+  rt->gameObject().AddComponent<engine::Image>()->SetColor(color);
+  return &rt->gameObject();
+}
+
+engine::Text* Label(Transform& parent, const std::string& name, const std::string& text,
+                    Vector2 position, Vector2 size, int fontSize = 44) {
+  engine::RectTransform* rt = Rect(parent, name, position, size);
+  auto* label = rt->gameObject().AddComponent<engine::Text>(text);
+  label->SetFontSize(fontSize);
+  label->SetColor(Color::Hex(0x3b2a20));
+  return label;
+}
+
+engine::Button* ButtonTo(Transform& parent, const std::string& name, const std::string& caption,
+                         Vector2 position, engine::Component* target, const std::string& op,
+                         std::vector<std::string> args = {}) {
+  engine::RectTransform* rt = Rect(parent, name, position, {360, 120});
+  rt->gameObject().AddComponent<engine::Image>()->SetColor(Color::Hex(0xf4a259));
+  auto* button = rt->gameObject().AddComponent<engine::Button>();
+  button->onClick.AddBinding(target, op, std::move(args));
+  Label(rt->transform(), "Text", caption, {0, 0}, {340, 100}, 40);
+  return button;
+}
+
+// A coin row of the level-complete panel: title, coin and count, hidden until the count-up.
+void CoinRow(Transform& panel, const std::string& name, float y, engine::Ref<GameObject>& title,
+             engine::Ref<GameObject>& coin, engine::Ref<engine::Text>& count) {
+  engine::Text* t = Label(panel, name + "Title", name, {-220, y}, {360, 80});
+  t->gameObject().SetActive(false);
+  title = &t->gameObject();
+  GameObject* c = Panel(panel, name + "Coin", {70, 70}, Color::Hex(0xffc93c));
+  c->transform().GetComponent<engine::RectTransform>()->SetAnchoredPosition({40, y});
+  coin = c;
+  engine::Text* n = Label(panel, name + "Count", "0", {200, y}, {240, 80});
+  n->gameObject().SetActive(false);
+  count = n;
+}
+
+}  // namespace
+
+void BuildGamePlayScene(engine::Scene&) {
+  std::string error;
+  std::optional<std::vector<GamePlayLevel>> content = LoadGamePlayLevels(&error);
+  if (!content) {
+    engine::Log::Error("GamePlay: the levels cannot be played: {}", error);
+    return;
+  }
+  const std::vector<GamePlayLevel>& specs = *content;
+  engine::Engine& engine = engine::Engine::Current();
+  engine::Engine::ConstructionScope scope(engine);
+
+  auto dishTexture = [](const char* name, uint32_t hex) {
+    return engine::Texture::Solid(name, Color::Hex(hex));
+  };
+  auto burger = dishTexture("DishBurger", 0xc8553d);
+  auto kingDeal = dishTexture("DishKingDeal", 0xf28f3b);
+  auto pizza = dishTexture("DishPizza", 0xe4572e);
+  auto lasagna = dishTexture("DishLasagna", 0xb56576);
+  auto fish = dishTexture("DishFish", 0x4f9d69);
+
+  // Music holder: the boot scene brings one; a copy here removes itself when one is kept.
+  GameObject* audioObject = Make("AudioManager");
+  auto* audio = audioObject->AddComponent<AudioManager>();
+  auto* loop = Make("Music", &audioObject->transform())->AddComponent<engine::AudioSource>();
+  loop->loop = true;
+  audio->loopAudioSource = loop;
+  audio->singleAudioSource =
+      Make("Sound", &audioObject->transform())->AddComponent<engine::AudioSource>();
+  audio->singleAudioSource->playOnAwake = false;
+  loop->playOnAwake = false;
+  {
+    using engine::Synth;
+    std::vector<std::vector<float>> tune, jingle;
+    for (int note : {60, 64, 67, 64, 62, 65, 69, 65})
+      tune.push_back(
+          Synth::Tone(Synth::NoteFrequency(note), 0.3f, Synth::Waveform::Triangle, 0.2f));
+    for (int note : {72, 76, 79, 84})
+      jingle.push_back(
+          Synth::Tone(Synth::NoteFrequency(note), 0.18f, Synth::Waveform::Square, 0.2f));
+    audio->gamePlayClip = engine::AudioClip::Create("GamePlayLoop", Synth::Concat(tune));
+    audio->levelCompleteClip = engine::AudioClip::Create("LevelComplete", Synth::Concat(jingle));
+  }
+
+  GameObject* managerObject = Make("GameManager");
+  auto* manager = managerObject->AddComponent<GameManager>();
+
+  // Light, ground and kitchen.
+  GameObject* sun = Make("Sun");
+  sun->AddComponent<engine::Light>();
+  sun->transform().SetEulerAngles({48, -35, 0});
+  GameObject* world = Make("World");
+  Shape("Ground", &world->transform(), engine::Mesh::Primitive::Plane, {0, 0, 0}, {50, 1, 50},
+        Color::Hex(0x9bc47a));
+  GameObject* kitchen = Make("Kitchen", &world->transform());
+  kitchen->transform().SetPosition({-35, 0, 26});
+  Shape("Floor", &kitchen->transform(), engine::Mesh::Primitive::Box, {0, 0.02f, 0},
+        {16, 0.04f, 12}, Color::Hex(0xe9d8a6));
+  Shape("Counter", &kitchen->transform(), engine::Mesh::Primitive::Box, {0, 0.45f, 0.6f},
+        {5, 0.9f, 1}, Color::Hex(0xbc6c25));
+
+  // Cameras.
+  GameObject* mainCamera = Make("Main Camera");
+  mainCamera->tag = "MainCamera";
+  mainCamera->AddComponent<engine::Camera>();
+  mainCamera->AddComponent<bikekit::BikeCamera>()->SetEnabled(false);
+  GameObject* carCameraObject = Make("CarCamera", nullptr, false);
+  carCameraObject->AddComponent<engine::Camera>();
+  carCameraObject->AddComponent<carkit::CarCamera>();
+  GameObject* playerCamera = Make("PlayerCamera");
+  auto* rig = playerCamera->AddComponent<rig::FreeLookRig>();
+  rig->driven = &mainCamera->transform();
+  GameObject* clockCamera = Make("ClockCamera", nullptr, false);
+  clockCamera->AddComponent<engine::Camera>()->depth = 1;
+
+  // The cook.
+  GameObject* cook = Make("Player");
+  cook->tag = "Player";
+  auto* body = cook->AddComponent<engine::Rigidbody>();
+  body->SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+  cook->AddComponent<engine::CircleCollider>()->SetRadius(0.4f);
+  Shape("Body", &cook->transform(), engine::Mesh::Primitive::Capsule, {0, 0.9f, 0},
+        {0.7f, 0.9f, 0.7f}, Color::Hex(0xffffff));
+  auto* player = cook->AddComponent<character::PlayerController>();
+  player->pointer = &Shape("Arrow", &cook->transform(), engine::Mesh::Primitive::Cone, {0, 2.6f, 0},
+                           {0.5f, 0.8f, 0.5f}, Color::Hex(0xffc93c))
+                         ->transform();
+  GameObject* props = Make("HandProps", &cook->transform());
+  for (const char* dish : kGamePlayDishes)
+    Shape(dish, &props->transform(), engine::Mesh::Primitive::Box, {0, 1.1f, 0.45f},
+          {0.4f, 0.15f, 0.4f}, Color::Hex(0xf6bd60))
+        ->SetActive(false);
+  GameObject* carriedBox = Shape("FoodBox", &cook->transform(), engine::Mesh::Primitive::Box,
+                                 {0, 1.1f, 0.45f}, {0.6f, 0.45f, 0.6f}, Color::white(), burger);
+  carriedBox->SetActive(false);
+
+  // Models.
+  GameObject* modelsObject = Make("GameModels");
+  auto* models = modelsObject->AddComponent<GameModels>();
+  Transform* m = &modelsObject->transform();
+  models->player = cook;
+  models->playerProbes = props;
+  models->playerFoodBox = carriedBox;
+  models->foodBox = Shape("FoodBox", m, engine::Mesh::Primitive::Box, {0, 0, 0},
+                          {0.6f, 0.45f, 0.6f}, Color::white(), burger);
+  GameObject* clock = Make("Clock", m);
+  Shape("Face", &clock->transform(), engine::Mesh::Primitive::Cylinder, {0, 0, 0},
+        {0.8f, 0.05f, 0.8f}, Color::white());
+  Make("Rim", &clock->transform());
+  GameObject* needle = Make("Needle", &clock->transform());
+  Shape("Hand", &needle->transform(), engine::Mesh::Primitive::Box, {0, 0.2f, 0},
+        {0.04f, 0.4f, 0.04f}, Color::Hex(0x3b2a20));
+  Make("Marks", &clock->transform());
+  Make("Glass", &clock->transform());
+  Make("CameraSpot", &clock->transform())->transform().SetLocalPosition({4, 0, 0});
+  models->clock = clock;
+  const char* machineNames[] = {"CheeseMachine", "SmallOven", "BigOven", "Fridge"};
+  const float machineX[] = {-5.2f, -2.2f, 1.9f, 6.4f};
+  std::vector<GameObject*> machines;
+  for (int i = 0; i < 4; ++i)
+    machines.push_back(Shape(machineNames[i], &kitchen->transform(), engine::Mesh::Primitive::Box,
+                             {machineX[i], 0.8f, 5.2f}, {1.6f, 1.6f, 1.2f}, Color::Hex(0xa3a3a3)));
+  models->cheeseMachine = machines[0];
+  models->smallOven = machines[1];
+  models->bigOven = machines[2];
+  models->fridge = machines[3];
+  models->burgerTexture = burger;
+  models->kingDealTexture = kingDeal;
+  models->pizzaTexture = pizza;
+  models->lasagnaTexture = lasagna;
+  models->fishTexture = fish;
+
+  // Vehicles, in the order of the stored choice.
+  GameObject* holder = Make("Vehicles");
+  auto* vehicles = holder->AddComponent<VehicleController>();
+  const char* vehicleNames[] = {"Motorbike1", "Motorbike2", "Van1", "Van2"};
+  for (int i = 0; i < 4; ++i) {
+    bool bike = i < 2;
+    GameObject* v = Make(vehicleNames[i], &holder->transform());
+    v->tag = "Vehicle";
+    auto* rb = v->AddComponent<engine::Rigidbody>();
+    rb->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
+    v->AddComponent<engine::BoxCollider>()->SetSize(bike ? Vector3{0.8f, 1.4f, 2}
+                                                         : Vector3{2, 2, 4.6f});
+    GameObject* frame =
+        Shape("Frame", &v->transform(), engine::Mesh::Primitive::Box, {0, 0.7f, 0},
+              bike ? Vector3{0.5f, 0.8f, 1.9f} : Vector3{2, 1.8f, 4.4f}, Color::white(), burger);
+    if (bike) {
+      GameObject* seat = Make("Seat", &frame->transform());
+      Shape("FoodCrate", &seat->transform(), engine::Mesh::Primitive::Box, {0, 0.7f, -0.6f},
+            {0.6f, 0.5f, 0.6f}, Color::white(), burger)
+          ->SetActive(false);
+      Shape("PlayerModel", &frame->transform(), engine::Mesh::Primitive::Capsule, {0, 1, 0},
+            {0.6f, 0.8f, 0.6f}, Color::Hex(0xffffff))
+          ->SetActive(false);
+      v->AddComponent<bikekit::BikeController>();
+    } else {
+      v->AddComponent<carkit::CarController>();
+    }
+    auto* arrow = v->AddComponent<PointerFollow>();
+    GameObject* pointer = Shape("Arrow", &v->transform(), engine::Mesh::Primitive::Cone,
+                                {0, 3.2f, 0}, {0.8f, 1.2f, 0.8f}, Color::Hex(0xffc93c));
+    pointer->SetActive(false);
+    arrow->pointer = &pointer->transform();
+    GameObject* entry = Make("EntryPoint", &v->transform());
+    entry->transform().SetLocalPosition({bike ? 1.4f : 2.2f, 0, 0});
+    entry->transform().SetLocalScale({2, 2, 2});
+    models->vehicles[static_cast<size_t>(i)] = v;
+  }
+
+  // Customers: one group per level, one child per customer, in delivery order.
+  GameObject* customers = Make("Customers");
+  models->customers = customers;
+  for (size_t n = 0; n < specs.size(); ++n) {
+    GameObject* group = Make("Level" + std::to_string(n + 1), &customers->transform());
+    for (size_t k = 0; k < specs[n].customers.size(); ++k) {
+      GameObject* c = Make("Customer" + std::to_string(k + 1), &group->transform());
+      Place(c, specs[n].customers[k]);
+      Shape("Dish", &c->transform(), engine::Mesh::Primitive::Box, {0, 1.1f, 0.45f},
+            {0.4f, 0.15f, 0.4f}, Color::Hex(0xf6bd60))
+          ->SetActive(false);
+      Shape("Body", &c->transform(), engine::Mesh::Primitive::Capsule, {0, 0.9f, 0},
+            {0.7f, 0.9f, 0.7f}, Color::Hex(0x84a59d));
+      c->AddComponent<CustomerController>();
+    }
+  }
+
+  // The level holder: one child per level with its route, its dish and its start positions.
+  GameObject* levelHolder = Make("Levels");
+  auto* levels = levelHolder->AddComponent<LevelManager>();
+  for (size_t n = 0; n < specs.size(); ++n) {
+    const GamePlayLevel& spec = specs[n];
+    GameObject* root = Make("Level" + std::to_string(n + 1), &levelHolder->transform(), false);
+    LevelManager::Level record;
+    record.name = spec.name;
+    record.itemType = spec.itemType;
+    record.levelTime = spec.levelTime;
+    record.deliveryAmount = spec.deliveryAmount;
+    GameObject* start = Make("InitialPositions", &root->transform());
+    Place(Make("Player", &start->transform()), spec.player);
+    Place(Make("Dish", &start->transform()), spec.dish);
+    GameObject* parking = Make("Vehicles", &start->transform());
+    for (size_t k = 0; k < spec.vehicles.size(); ++k)
+      Place(Make("Vehicle" + std::to_string(k + 1), &parking->transform()), spec.vehicles[k]);
+    Place(Make("FoodBox", &start->transform()), spec.foodBox);
+    Place(Make("Clock", &start->transform()), spec.clock);
+    record.initialPositions = start;
+    GameObject* dish = Shape(spec.dishName, &root->transform(), engine::Mesh::Primitive::Box,
+                             {0, 0, 0}, {0.4f, 0.15f, 0.4f}, Color::Hex(0xf6bd60));
+    dish->tag = spec.dishTag;
+    dish->SetActive(false);
+    record.probeItems.push_back(dish);
+    for (size_t k = 0; k < spec.route.size(); ++k) {
+      const GamePlayCheckPoint& p = spec.route[k];
+      GameObject* point = Make("CheckPoint" + std::to_string(k + 1), &root->transform(), false);
+      point->transform().SetPosition(p.position);
+      auto* volume = point->AddComponent<engine::BoxCollider>();
+      volume->SetSize(p.size);
+      volume->SetIsTrigger(true);
+      point->AddComponent<CheckPointTrigger>();
+      point->AddComponent<engine::ParticleSystem>();
+      record.checkPoints.push_back({point, p.state});
+    }
+    levels->levels.push_back(std::move(record));
+  }
+
+  GameObject* settingsObject = Make("SettingManager");
+  auto* settings = settingsObject->AddComponent<SettingManager>();
+  settings->mainCamera = mainCamera;
+  settings->carCameraObject = carCameraObject;
+  settings->playerCamera = playerCamera;
+  settings->clockCamera = clockCamera;
+  auto* flow = Make("LevelState")->AddComponent<LevelState>();
+  auto* timer = Make("LevelTimer")->AddComponent<LevelTimer>();
+
+  // The interface.
+  GameObject* canvasObject = Make("Canvas");
+  canvasObject->AddComponent<engine::RectTransform>();
+  canvasObject->AddComponent<engine::CanvasScaler>();
+  canvasObject->AddComponent<engine::Canvas>();
+  Transform& canvas = canvasObject->transform();
+  auto* ui = canvasObject->AddComponent<UIManager>();
+
+  GameObject* hud = Make("HUD", &canvas);
+  hud->AddComponent<engine::RectTransform>()->Stretch();
+  ui->timerTxt = Label(hud->transform(), "Timer", "00:00", {0, 470}, {360, 110}, 80);
+  ButtonTo(hud->transform(), "PauseButton", "II", {-820, 450}, manager, "PauseGame");
+  GameObject* playerControls = Make("PlayerControls", &canvas);
+  playerControls->AddComponent<engine::RectTransform>()->Stretch();
+  player->joystick = joystick::Joystick::Create(playerControls->transform(), {260, 260});
+  ui->playerControlPanel = playerControls;
+  ui->bikeControlPanel = carkit::DrivePanel::Create(canvas, "BikeControls");
+  ui->bikeControlPanel->SetActive(false);
+  ui->carControlPanel = carkit::DrivePanel::Create(canvas, "CarControls");
+  ui->carControlPanel->SetActive(false);
+  navigator::MiniMap* map = navigator::MiniMap::Create(canvas, 360);
+  ui->map = map;
+  auto* guide = map->gameObject().AddComponent<navigator::RouteGuide>();
+  guide->map = map;
+  ui->navigator = guide;
+
+  GameObject* alert = Panel(canvas, "AlertPanel", {1100, 640}, Color::Hex(0xfff3e0));
+  ui->alertPanel = alert;
+  ui->alertTitleTxt =
+      Label(alert->transform(), "Title", "Level Objective", {0, 220}, {1000, 100}, 64);
+  ui->alertDescriptionTxt = Label(alert->transform(), "Message", "", {0, 20}, {1000, 300});
+  ButtonTo(alert->transform(), "OkButton", "OK", {0, -230}, manager, "DismissDescriptionPanel");
+
+  GameObject* pause = Panel(canvas, "PausePanel", {900, 800}, Color::Hex(0xfff3e0));
+  ui->pausePanel = pause;
+  Label(pause->transform(), "Title", "Paused", {0, 300}, {800, 100}, 64);
+  ui->pauseCoinTxt = Label(pause->transform(), "Coins", "0", {0, 180}, {600, 90});
+  ButtonTo(pause->transform(), "ResumeButton", "Resume", {0, 40}, manager, "ResumeGame");
+  ButtonTo(pause->transform(), "RestartButton", "Restart", {0, -100}, manager, "StartLevel",
+           {"false"});
+  ButtonTo(pause->transform(), "MenuButton", "Menu", {0, -240}, manager, "OpenScene",
+           {GameConstants::MENU_SCENE});
+  ButtonTo(pause->transform(), "QuitButton", "Quit", {0, -360}, manager, "ExitGame");
+
+  GameObject* failed = Panel(canvas, "LevelFailedPanel", {900, 700}, Color::Hex(0xfde2e4));
+  ui->levelFailedPanel = failed;
+  Label(failed->transform(), "Title", "Time's up", {0, 250}, {800, 100}, 64);
+  ui->failCoinTxt = Label(failed->transform(), "Coins", "0", {0, 130}, {600, 90});
+  ButtonTo(failed->transform(), "ReviveButton", "Revive", {0, -20}, manager, "ContinueGame");
+  ButtonTo(failed->transform(), "RestartButton", "Restart", {0, -170}, manager, "StartLevel",
+           {"false"});
+
+  GameObject* complete = Panel(canvas, "LevelCompletePanel", {1000, 900}, Color::Hex(0xe8f5e9));
+  ui->levelCompletePanel = complete;
+  Transform& c = complete->transform();
+  Label(c, "Title", "Delivered!", {0, 360}, {900, 100}, 64);
+  ui->completeCoinTxt = Label(c, "Coins", "0", {0, 250}, {600, 90});
+  CoinRow(c, "Earned", 120, ui->completeEarnedCoinTitle, ui->completeEarnedCoin,
+          ui->completeEarnedCoinTxt);
+  CoinRow(c, "Bonus", 20, ui->completeBonusCoinTitle, ui->completeBonusCoin,
+          ui->completeBonusCoinTxt);
+  CoinRow(c, "Total", -80, ui->completeTotalCoinTitle, ui->completeTotalCoin,
+          ui->completeTotalCoinTxt);
+  ui->completeEarnedCoin->SetActive(false);
+  ui->completeBonusCoin->SetActive(false);
+  ui->completeTotalCoin->SetActive(false);
+  ButtonTo(c, "NextButton", "Next", {220, -300}, manager, "NextLevel");
+  ButtonTo(c, "ReplayButton", "Replay", {-220, -300}, manager, "StartLevel", {"true"});
+
+  GameObject* gameComplete = Panel(canvas, "GameCompletePanel", {1000, 700}, Color::Hex(0xe8f5e9));
+  ui->gameCompletePanel = gameComplete;
+  Label(gameComplete->transform(), "Title", "Every order delivered!", {0, 200}, {900, 100}, 60);
+  ButtonTo(gameComplete->transform(), "ReplayButton", "Replay", {-220, -150}, manager, "StartLevel",
+           {"true"});
+  ButtonTo(gameComplete->transform(), "MenuButton", "Menu", {220, -150}, manager, "OpenScene",
+           {GameConstants::MENU_SCENE});
+
+  GameObject* earn = Panel(canvas, "EarnCoinPanel", {900, 500}, Color::Hex(0xfff3e0));
+  ui->earnCoinPanel = earn;
+  Label(earn->transform(), "Title", "Watch an ad for 50 coins", {0, 150}, {850, 100});
+  ButtonTo(earn->transform(), "WatchButton", "Watch", {0, -60}, manager, "AddRewardedCoin");
+
+  // The earn-coins button of the HUD opens that panel; no operation of the controller does.
+  engine::RectTransform* earnRect =
+      Rect(hud->transform(), "EarnCoinsButton", {-820, 300}, {360, 120});
+  earnRect->gameObject().AddComponent<engine::Image>()->SetColor(Color::Hex(0xf4a259));
+  auto* openEarn = earnRect->gameObject().AddComponent<engine::Button>();
+  Label(earnRect->transform(), "Text", "+50", {0, 0}, {340, 100}, 40);
+  engine::Ref<GameObject> earnPanel = earn;
+  openEarn->onClick.Add(earn, "open", [earnPanel] {
+    if (earnPanel) earnPanel->SetActive(true);
+  });
+
+  GameObject* loaderObject = Panel(canvas, "LevelLoader", {1920, 1080}, Color::Hex(0xf6e3c8));
+  auto* loader = loaderObject->AddComponent<LevelLoader>();
+  Transform& l = loaderObject->transform();
+  loader->heading =
+      &Label(l, "Heading", "Kitchen Courier", {0, 250}, {1200, 140}, 90)->gameObject();
+  loader->gameLoading = &Label(l, "Loading", "Loading...", {0, 0}, {800, 100})->gameObject();
+  loader->gameLoadingBottom = Make("Bottom", &l);
+  GameObject* order = Make("OrderPanel", &l);
+  order->AddComponent<engine::RectTransform>();
+  loader->levelObjectivePanel = order;
+  loader->levelTxt = Label(order->transform(), "Level", "", {0, 250}, {600, 100}, 64);
+  loader->levelObjectiveTxt = Label(order->transform(), "Objective", "", {0, 100}, {1400, 160});
+  loader->levelAmountTxt = Label(order->transform(), "Amount", "", {0, -40}, {600, 90});
+  engine::RectTransform* bar = Rect(l, "Progress", {0, -380}, {1200, 40});
+  loader->loadingSlider = bar->gameObject().AddComponent<engine::Slider>();
+
+  GameObject* dialogObject = Panel(canvas, "RewardAdWait", {800, 600}, Color::Hex(0xfff3e0));
+  auto* dialog = dialogObject->AddComponent<RewardAdWait>();
+  dialog->textHeading =
+      Label(dialogObject->transform(), "Heading", "Loading an ad", {0, 180}, {700, 100});
+  dialog->counterText = Label(dialogObject->transform(), "Counter", "5", {0, 20}, {300, 160}, 110);
+  engine::Text* failedText = Label(dialogObject->transform(), "LoadFailed",
+                                   "No ad is ready. Try again later.", {0, 20}, {700, 200});
+  failedText->gameObject().SetActive(false);
+  dialog->loadFailedText = &failedText->gameObject();
+  engine::Button* cross =
+      ButtonTo(dialogObject->transform(), "CrossButton", "X", {300, 230}, dialog, "CancelDialog");
+  cross->gameObject().SetActive(false);
+  dialog->crossButton = &cross->gameObject();
+
+  manager->uiManager = ui;
+  manager->levelManager = levels;
+  manager->settingManager = settings;
+  manager->levelState = flow;
+  manager->playerController = player;
+  manager->vehicleController = vehicles;
+  manager->gameModels = models;
+  manager->levelTimer = timer;
+  manager->levelLoader = loader;
+  manager->loadAds = dialog;
+}
+
+}  // namespace game

@@ -1,0 +1,180 @@
+// The play scene as the game builds it from content/levels.json, and a whole run of the program.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "game/progress/GameConstants.h"
+#include "game/scenes/GamePlayLevels.h"
+#include "game/scenes/GamePlayScene.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/Content.h"
+#include "tests/play/PlayFixture.h"
+
+namespace game::testing {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(GamePlayLevelsTest, ShippedLevelsFollowTheOrdersAndTheRouteRule) {
+  std::string error;
+  auto levels = LoadGamePlayLevels(&error);
+  ASSERT_TRUE(levels) << error;
+  ASSERT_EQ(levels->size(), 20u);
+  for (size_t i = 0; i < levels->size(); ++i) {
+    const GamePlayLevel& l = (*levels)[i];
+    SCOPED_TRACE(l.name);
+    EXPECT_EQ(l.deliveryAmount, LevelManager::Orders()[i].amount);
+    if (i < 5) {
+      EXPECT_EQ(l.customers.size(), 1u);
+    }
+    // A good run must leave room for the bonus: the pick-up alone takes 11.75 s.
+    EXPECT_GT(l.levelTime * 0.8f, 11.75f + 20.0f * static_cast<float>(l.customers.size()));
+  }
+  // Machines in turn, never going back.
+  for (size_t i = 1; i < levels->size(); ++i)
+    EXPECT_GE((*levels)[i].itemType, (*levels)[i - 1].itemType) << "level index " << i;
+}
+
+// What the player can earn by playing each level once, without bonus, buys each machine before
+// its first order and a van by level index 5.
+TEST(GamePlayLevelsTest, PricesAreReachableInOrder) {
+  std::string error;
+  auto levels = LoadGamePlayLevels(&error);
+  ASSERT_TRUE(levels) << error;
+  const int32_t machinePrice[] = {0, GameConstants::CHEESE_MACHINE_PRICE,
+                                  GameConstants::SMALL_OVEN_PRICE, GameConstants::BIG_OVEN_PRICE,
+                                  GameConstants::REFRIGERATOR_PRICE};
+  int64_t balance = 0;
+  int owned = 0;  // highest item type owned
+  bool van = false;
+  for (size_t i = 0; i < levels->size(); ++i) {
+    const GamePlayLevel& l = (*levels)[i];
+    int need = static_cast<int>(l.itemType);
+    while (owned < need) {
+      ++owned;
+      balance -= machinePrice[owned];
+      ASSERT_GE(balance, 0) << "item type " << owned << " is not affordable by level index " << i;
+    }
+    if (i == 5 && !van) {
+      balance -= GameConstants::VAN1_PRICE;
+      ASSERT_GE(balance, 0) << "no van by level index 5";
+      van = true;
+    }
+    if (l.customers.size() > 1) {
+      EXPECT_TRUE(van) << "level index " << i << " needs a van";
+    }
+    balance += l.deliveryAmount;
+  }
+}
+
+TEST(GamePlayLevelsTest, BadLevelsAreRefusedNamingThePlace) {
+  struct Case {
+    const char* what;
+    const char* json;
+    const char* message;
+  };
+  const std::string good =
+      R"("itemType": "L1", "levelTime": 60, "deliveryAmount": 140,
+         "dish": {"name": "Pizza", "tag": "Pizza"},
+         "start": {"player": {"position": [0,0,0]}, "dish": {"position": [0,0,0]},
+                   "foodBox": {"position": [0,0,0]}, "clock": {"position": [0,0,0]},
+                   "vehicles": []},
+         "customers": [{"position": [9,0,9]}])";
+  const std::string route =
+      R"("route": [{"state": "PICK_ITEM", "position": [0,0,0]},
+                   {"state": "DROP_ITEM_IN_BOX", "position": [0,0,0]},
+                   {"state": "DRIVE_VEHICLE", "position": [0,0,0]},
+                   {"state": "DELIVER_ITEM", "position": [0,0,0]},
+                   {"state": "ITEM_DELIVERED", "position": [0,0,0]}])";
+  std::vector<std::pair<std::string, std::string>> cases{
+      {R"({"levels": []})", "at least one level"},
+      {R"({"levels": [{)" + good + "," + route + "}]}", ""},
+      {R"({"levels": [{)" + good + R"(, "route": [{"state": "PICK_ITEM", "position": [0,0,0]}]}]})",
+       "/levels/0"},
+      {R"({"levels": [{"itemType": "L9", )" + good.substr(good.find("\"levelTime\"")) + "," +
+           route + "}]}",
+       "/levels/0/itemType"},
+      {R"({"levels": [{)" + std::string(good).replace(good.find("140"), 3, "0") + "," + route +
+           "}]}",
+       "/levels/0/deliveryAmount"},
+      {R"({"levels": [{)" + std::string(good).replace(good.find("\"Pizza\""), 7, "\"Soup\"") + "," +
+           route + "}]}",
+       "/levels/0/dish/name"},
+  };
+  for (auto& [json, message] : cases) {
+    SCOPED_TRACE(json);
+    std::string error;
+    auto doc = engine::ContentDoc::Parse("levels.json", json, &error);
+    ASSERT_TRUE(doc) << error;
+    auto levels = ReadGamePlayLevels(*doc, &error);
+    if (message.empty()) {
+      EXPECT_TRUE(levels) << error;
+      continue;
+    }
+    EXPECT_FALSE(levels);
+    EXPECT_NE(error.find("levels.json"), std::string::npos) << error;
+    EXPECT_NE(error.find(message), std::string::npos) << error;
+  }
+}
+
+class GamePlaySceneTest : public PlayTest {};
+
+TEST_F(GamePlaySceneTest, BuiltSceneLoadsTheFirstLevelAndItsButtonsReachTheController) {
+  engine_->RegisterScene("GamePlay", 5, BuildGamePlayScene);
+  ASSERT_TRUE(engine_->LoadScene("GamePlay"));
+  Frames(1);
+  RunFor(1.25);
+  GameManager* gm = GameManager::Instance();
+  ASSERT_NE(gm, nullptr);
+  EXPECT_EQ(gm->levelManager->levels.size(), 20u);
+  EXPECT_EQ(gm->levelManager->transform().childCount(), 20);
+  EXPECT_EQ(gm->gameModels->customers->transform().childCount(), 20);
+  EXPECT_EQ(gm->vehicleController->transform().childCount(), 4);
+  ASSERT_TRUE(gm->uiManager->alertPanel->activeSelf());
+  EXPECT_EQ(gm->uiManager->alertDescriptionTxt->text(), "Deliver 1 Trifle\n\nOrder Amount : $140");
+  engine::GameObject* ok = engine_->FindByPath("Canvas/AlertPanel/OkButton");
+  ASSERT_NE(ok, nullptr);
+  ok->GetComponent<engine::Button>()->Press();
+  EXPECT_FALSE(gm->uiManager->alertPanel->activeSelf());
+  EXPECT_TRUE(gm->levelTimer->isRunning());
+  engine::GameObject* pause = engine_->FindByPath("Canvas/HUD/PauseButton");
+  ASSERT_NE(pause, nullptr);
+  pause->GetComponent<engine::Button>()->Press();
+  EXPECT_TRUE(gm->uiManager->pausePanel->activeSelf());
+  engine_->FindByPath("Canvas/PausePanel/ResumeButton")->GetComponent<engine::Button>()->Press();
+  EXPECT_FALSE(gm->uiManager->pausePanel->activeSelf());
+  EXPECT_EQ(engine_->timeScale(), 1);
+}
+
+// The program itself plays levels 1, 3 and 6 through the driver: reach, wait, call and print.
+TEST(GamePlayScenarioTest, LevelsOneThreeAndSix) {
+  const std::filesystem::path scripts = std::filesystem::path(KC_SOURCE_DIR) / "tests/play/scripts";
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("kc-play-scenario-" + std::to_string(getpid()));
+  std::filesystem::remove_all(data);
+  std::string cmd = std::string(KC_GAME_EXE) + " --headless --scene GamePlay --data-dir " +
+                    data.string() + " --script " + (scripts / "levels.script").string() +
+                    " 2>/dev/null";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  std::filesystem::remove_all(data);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(out, ReadFile(scripts / "levels.expected"));
+}
+
+}  // namespace
+}  // namespace game::testing
