@@ -21,7 +21,9 @@ namespace content_test {
 inline std::filesystem::path ContentFolder() {
   return std::filesystem::path(KC_SOURCE_DIR) / "content";
 }
-inline std::filesystem::path PrefabFolder() { return ContentFolder() / "prefabs"; }
+inline std::filesystem::path PrefabFolder() {
+  return ContentFolder() / "prefabs";
+}
 
 inline std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
@@ -52,7 +54,9 @@ struct Footprint {
   float hu = 0, hv = 0;
 };
 
-inline float Dot2(engine::Vector2 a, engine::Vector2 b) { return a.x * b.x + a.y * b.y; }
+inline float Dot2(engine::Vector2 a, engine::Vector2 b) {
+  return a.x * b.x + a.y * b.y;
+}
 
 // True when the two rectangles overlap by more than `slack` (separating axes).
 inline bool Overlap(const Footprint& a, const Footprint& b, float slack = 0.01f) {

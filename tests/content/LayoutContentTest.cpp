@@ -2,11 +2,12 @@
 // build, the roads join up, deliveries take a ride of sensible length, nothing solid stands on a
 // road, and the kitchen's fittings and clock camera are where the play scene needs them.
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ std::string Where(const ContentDoc& doc, const ContentNode& n) {
   return fmt::format("{}: {}", std::filesystem::path(doc.name()).filename().string(), n.place());
 }
 
-// Every part of a list read whole: one problem per line of the document's own report.
+// Each element of a list read as a part; its problems are recorded in the document.
 std::vector<engine::PrefabPart> ReadParts(ContentNode list) {
   std::vector<engine::PrefabPart> out;
   for (const ContentNode& n : list.Elements())
@@ -64,8 +65,8 @@ std::vector<std::string> TownProblems(ContentDoc& doc) {
 
   for (int i = 1; i < roads.nodeCount(); ++i)
     if (roads.FindPath(0, i).empty())
-      problems.push_back(fmt::format("{}: node {} cannot be reached from node 0",
-                                     Where(doc, roadNode), i));
+      problems.push_back(
+          fmt::format("{}: node {} cannot be reached from node 0", Where(doc, roadNode), i));
 
   std::vector<Footprint> solid;
   std::vector<std::string> solidPlace;
@@ -85,8 +86,8 @@ std::vector<std::string> TownProblems(ContentDoc& doc) {
       const Footprint road = content_test::RoadStretch(roads.node(a), roads.node(b), width);
       for (size_t s = 0; s < solid.size(); ++s)
         if (content_test::Overlap(road, solid[s]))
-          problems.push_back(fmt::format("{}: {}: stands on the road {} - {}", file,
-                                         solidPlace[s], a, b));
+          problems.push_back(
+              fmt::format("{}: {}: stands on the road {} - {}", file, solidPlace[s], a, b));
     }
 
   for (size_t a = 0; a < solid.size(); ++a)
@@ -94,16 +95,14 @@ std::vector<std::string> TownProblems(ContentDoc& doc) {
       if (content_test::Overlap(solid[a], solid[b]))
         problems.push_back(fmt::format("{}: {}: stands in {}", file, solidPlace[b], solidPlace[a]));
 
-  // The restaurant's street: the road point straight out from its front.
-  const Vector3 street{restaurant.x, 0, 0};
   for (const ContentNode& spot : spots) {
     const Vector3 p = spot.Vec3("position");
     const int near = roads.Nearest(p);
     const float off = Vector3::Distance({p.x, 0, p.z}, {roads.node(near).x, 0, roads.node(near).z});
     if (off > 12)
-      problems.push_back(fmt::format("{}: {:.0f} m from the nearest road node", Where(doc, spot),
-                                     off));
-    const navigator::Route route = roads.Plan(street, p);
+      problems.push_back(
+          fmt::format("{}: {:.0f} m from the nearest road node", Where(doc, spot), off));
+    const navigator::Route route = roads.Plan(restaurant, p);
     float length = 0;
     for (size_t k = 1; k < route.points.size(); ++k)
       length += Vector3::Distance(route.points[k - 1], route.points[k]);
@@ -113,8 +112,8 @@ std::vector<std::string> TownProblems(ContentDoc& doc) {
                                      Where(doc, spot), seconds));
     for (size_t s = 0; s < solid.size(); ++s)
       if (content_test::Contains(solid[s], {p.x, p.z}))
-        problems.push_back(fmt::format("{}: the customer stands inside {}", Where(doc, spot),
-                                       solidPlace[s]));
+        problems.push_back(
+            fmt::format("{}: the customer stands inside {}", Where(doc, spot), solidPlace[s]));
   }
   return problems;
 }
@@ -134,9 +133,16 @@ TEST_F(ContentTest, TheTownReadsWholeAndKeepsItsRoadsClear) {
   EXPECT_EQ(root.Array("parking").size(), 4u);
   EXPECT_GE(root.Array("customerSpots").size(), 8u);
   const float fogEnd = root.Child("fog").Float("end");
-  // The ground reaches past where the fog has closed in, seen from any corner of the town.
+  navigator::RoadGraph roads;
+  ASSERT_TRUE(navigator::RoadGraph::Read(root.Child("roads"), &roads));
+  float reach = 0;
+  for (int i = 0; i < roads.nodeCount(); ++i)
+    reach = std::max({reach, std::fabs(roads.node(i).x), std::fabs(roads.node(i).z)});
+  // The ground (a plane 10 units across) reaches past where the fog has closed in, seen from
+  // the town's edge.
   const auto ground = engine::Prefab::FromNode(root.Child("ground"), PrefabFolder())->root();
-  EXPECT_GT(ground.scale.x * 10 / 2, 210 + fogEnd);
+  EXPECT_GT(ground.scale.x * 10 / 2, reach + fogEnd);
+  EXPECT_GT(ground.scale.z * 10 / 2, reach + fogEnd);
   EXPECT_TRUE(doc->ok()) << doc->Report();
 }
 
@@ -163,7 +169,7 @@ TEST_F(ContentTest, TownChecksNameThePlaceOfEachMistake) {
       {"a lamp in the street", R"("props": [{"prefab": "lamp", "position": [299, 0, 50]}])",
        "town.json: /props/0: stands on the road 1 - 2"},
       {"a customer next door", R"("customerSpots": [{"position": [7, 0, 7]}])",
-       "town.json: /customerSpots/0: a delivery there takes 1 s, not 20 to 60 s"},
+       "town.json: /customerSpots/0: a delivery there takes 3 s, not 20 to 60 s"},
       {"a customer off the map", R"("customerSpots": [{"position": [300, 0, -140]}])",
        "town.json: /customerSpots/0: 140 m from the nearest road node"},
       {"a customer in a wall",
@@ -174,8 +180,7 @@ TEST_F(ContentTest, TownChecksNameThePlaceOfEachMistake) {
        R"("buildings": [{"prefab": "house_a", "position": [150, 0, 20], "scale": [10, 5, 9]}],
           "props": [{"prefab": "tree", "position": [154, 0, 23]}])",
        "town.json: /props/0: stands in /buildings/0"},
-      {"an unknown prefab", R"("props": [{"prefab": "teapot"}])",
-       "town.json: /props/0/prefab: "},
+      {"an unknown prefab", R"("props": [{"prefab": "teapot"}])", "town.json: /props/0/prefab: "},
   };
   for (const BrokenTown& c : cases) {
     SCOPED_TRACE(c.what);
@@ -231,7 +236,8 @@ TEST_F(ContentTest, TheKitchenHasItsMachinesInsideItsWallsAndClearOfEachOther) {
   for (size_t i = 0; i < placed.size(); ++i) {
     for (size_t j = i + 1; j < placed.size(); ++j)
       EXPECT_FALSE(content_test::Overlap(placed[i], placed[j])) << kItems[i] << " / " << kItems[j];
-    for (const Footprint& f : fittings) EXPECT_FALSE(content_test::Overlap(placed[i], f)) << kItems[i];
+    for (const Footprint& f : fittings)
+      EXPECT_FALSE(content_test::Overlap(placed[i], f)) << kItems[i];
   }
   // The cook starts and picks up on open floor.
   for (Vector3 p : {cook, pickup}) {

@@ -29,8 +29,7 @@ using engine::Vector3;
 
 std::string PathOf(const Transform* t) {
   std::string path;
-  for (; t; t = t->parent())
-    path = t->gameObject().name + (path.empty() ? "" : "/" + path);
+  for (; t; t = t->parent()) path = t->gameObject().name + (path.empty() ? "" : "/" + path);
   return path;
 }
 
@@ -78,8 +77,8 @@ TEST_F(ContentTest, EveryPrefabBuildsAndNoTwoSiblingsShareAName) {
 
 TEST_F(ContentTest, AMistakeInARealPrefabNamesFilePlaceAndProblem) {
   // A copy of a real vehicle with one texture misspelt, read from a folder of its own.
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("kc-content-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("kc-content-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   for (const char* f : {"van1.json", "foodbox.json"})
     std::filesystem::copy_file(PrefabFolder() / f, dir / f,
@@ -212,8 +211,8 @@ TEST_F(ContentTest, PeopleHaveThePartsTheAnimatorPoses) {
                               {"customer_4", ""},
                               {"motorbike1", "Lean/PlayerModel"},
                               {"motorbike2", "Lean/PlayerModel"}};
-  const char* parts[] = {"Body", "Body/Head", "Body/LeftArm", "Body/RightArm", "LeftLeg",
-                         "RightLeg"};
+  const char* parts[] = {"Body",          "Body/Head", "Body/LeftArm",
+                         "Body/RightArm", "LeftLeg",   "RightLeg"};
   for (const PersonCase& c : cases) {
     SCOPED_TRACE(c.file);
     GameObject* root = Make(c.file);
