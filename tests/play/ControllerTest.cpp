@@ -299,3 +299,30 @@ TEST_F(ControllerTest, BackInputPausesAndResumes) {
 
 }  // namespace
 }  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+// A restart pressed while the level is still being set up does not run two level loads.
+TEST_F(ControllerTest, RestartDuringTheLevelLoadShowsTheOrderOnce) {
+  Build({{}});
+  Frames(1);
+  RunFor(0.75);
+  manager->StartLevel(false);
+  RunFor(3);
+  EXPECT_EQ(CountEvent("GPLevelStarted_Level_0"), 1);
+  EXPECT_TRUE(ui->alertPanel->activeSelf());
+}
+
+TEST_F(ControllerTest, StoredVehicleOutsideTheHolderUsesTheFirst) {
+  LogLines log;
+  engine::Prefs::SetInt(GameConstants::SELECTED_VEHICLE, 7);
+  BuildAndShowOrder({{}});
+  EXPECT_EQ(vehicles->selectedVehicle, 0);
+  EXPECT_EQ(vehicles->currentVehicle->name, "Motorbike1");
+  EXPECT_TRUE(vehicles->currentVehicle->activeSelf());
+  EXPECT_TRUE(log.Contains("food_selected_vehicle is 7"));
+}
+
+}  // namespace
+}  // namespace game::testing

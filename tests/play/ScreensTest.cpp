@@ -55,6 +55,20 @@ TEST_F(ScreensTest, ReadyAdIsAskedForOnlyAfterTheFifthSecond) {
   EXPECT_FALSE(dialog->gameObject().activeSelf());
 }
 
+// Opened again while it counts, the dialog starts over from 5 with one countdown.
+TEST_F(ScreensTest, WaitDialogOpenedTwiceCountsOnce) {
+  BuildAndShowOrder({{}});
+  dialog->ShowAdDialog();
+  RunFor(2);
+  dialog->ShowAdDialog();
+  EXPECT_EQ(Text(dialog->counterText), "5");
+  RunFor(3.5);
+  EXPECT_EQ(Text(dialog->counterText), "2");
+  EXPECT_FALSE(dialog->crossButton->activeSelf()) << "the first countdown would have ended";
+  RunFor(1.5);
+  EXPECT_TRUE(dialog->crossButton->activeSelf());
+}
+
 // The dialog counts real time: one opened while the game speed is 0 still ends.
 TEST_F(ScreensTest, WaitDialogEndsWhileTheGameIsFrozen) {
   BuildAndShowOrder({{}});
