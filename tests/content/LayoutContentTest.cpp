@@ -198,6 +198,68 @@ TEST_F(ContentTest, TownChecksNameThePlaceOfEachMistake) {
   }
 }
 
+// A footprint moved from a frame of its own into the town: turned by yaw degrees, then placed.
+Footprint Placed(Footprint f, Vector3 at, float yaw) {
+  const float c = std::cos(yaw * engine::kDeg2Rad), sn = std::sin(yaw * engine::kDeg2Rad);
+  auto turn = [&](Vector2 v) { return Vector2{v.x * c + v.y * sn, -v.x * sn + v.y * c}; };
+  const Vector2 centre = turn(f.centre);
+  f.centre = {centre.x + at.x, centre.y + at.z};
+  f.u = turn(f.u);
+  f.v = turn(f.v);
+  return f;
+}
+
+TEST_F(ContentTest, TheRestaurantAndItsParkedVehiclesStandClearOfTheTown) {
+  auto town = Read("town.json");
+  auto kitchen = Read("kitchen.json");
+  ASSERT_TRUE(town && kitchen);
+  ContentNode root = town->Root();
+  const Vector3 at = root.Child("restaurant").Vec3("position");
+  const float yaw = root.Child("restaurant").Vec3("rotation", {}).y;
+  navigator::RoadGraph roads;
+  ASSERT_TRUE(navigator::RoadGraph::Read(root.Child("roads"), &roads));
+  const float width = root.Child("roads").Float("width");
+  std::vector<Footprint> town_solids;
+  for (const char* list : {"buildings", "props"})
+    for (const auto& p : ReadParts(root.Child(list)))
+      if (auto f = FootprintOf(p)) town_solids.push_back(*f);
+  std::vector<Footprint> walls;
+  for (const auto& p : ReadParts(kitchen->Root().Child("parts")))
+    if (auto f = FootprintOf(p)) walls.push_back(Placed(*f, at, yaw));
+  ASSERT_FALSE(walls.empty());
+
+  // The biggest van, at every bay.
+  std::string err;
+  auto van = engine::Prefab::Load("van2", &err, PrefabFolder());
+  ASSERT_TRUE(van) << err;
+  std::vector<Footprint> parked;
+  for (const ContentNode& bay : root.Array("parking")) {
+    engine::PrefabPart p = van->root();
+    p.position = bay.Vec3("position");
+    p.rotation = bay.Vec3("rotation");
+    parked.push_back(*FootprintOf(p));
+  }
+  ASSERT_TRUE(town->ok() && kitchen->ok()) << town->Report() << kitchen->Report();
+
+  auto clear = [&](const Footprint& f, const std::string& what) {
+    for (int a = 0; a < roads.nodeCount(); ++a)
+      for (int b : roads.neighbours(a)) {
+        if (b < a) continue;
+        EXPECT_FALSE(content_test::Overlap(
+            f, content_test::RoadStretch(roads.node(a), roads.node(b), width)))
+            << what << " stands on the road " << a << " - " << b;
+      }
+    for (const Footprint& s : town_solids) EXPECT_FALSE(content_test::Overlap(f, s)) << what;
+  };
+  for (size_t i = 0; i < walls.size(); ++i) clear(walls[i], fmt::format("kitchen part {}", i));
+  for (size_t i = 0; i < parked.size(); ++i) {
+    clear(parked[i], fmt::format("parking bay {}", i));
+    for (const Footprint& w : walls) EXPECT_FALSE(content_test::Overlap(parked[i], w)) << i;
+    for (size_t j = i + 1; j < parked.size(); ++j)
+      EXPECT_FALSE(content_test::Overlap(parked[i], parked[j])) << i << " / " << j;
+  }
+}
+
 // The kitchen's machines, in the item catalogue's order.
 constexpr const char* kItems[] = {"Cheese Machine", "Small Oven", "Big Oven", "Refrigerator"};
 
