@@ -6,6 +6,7 @@
 #include "game/play/Reach.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/consent/Consent.h"
 #include "platform/joystick/Joystick.h"
 #include "platform/engine/AudioSystem.h"
 #include "platform/engine/Engine.h"
@@ -97,6 +98,9 @@ void AddPlatformCommands(ScriptDriver& driver) {
   driver.AddCommand("joystick", [&driver](const std::vector<std::string>& a) { return HoldJoystick(driver, a); });
   driver.AddCommand("touch", Touch);
   driver.AddCommand("app", [&driver](const std::vector<std::string>& a) { return AppState(driver, a); });
+  driver.AddCommand("consent", SettingCommand("consent", [](const std::string& k, const std::string& v) {
+                      return consent::ApplySetting(k, v);
+                    }));
   driver.AddCommand("analytics", SettingCommand("analytics", [](const std::string& k, const std::string& v) {
                       return analytics::ApplySetting(k, v);
                     }));

@@ -330,3 +330,16 @@ TEST_F(DriverTest, AdsSettingsReachTheHouseNetwork) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DriverTest, ConsentSettingsReachTheConsentLayer) {
+  app::AddPlatformCommands(driver_);
+  EXPECT_EQ(driver_.RunLine("consent form reject"), "");
+  EXPECT_EQ(driver_.RunLine("consent updateError none"), "");
+  std::string err = driver_.RunLine("consent form maybe");
+  EXPECT_EQ(err.rfind("consent: ", 0), 0u) << err;
+  EXPECT_NE(driver_.RunLine("consent region").find("consent expects"), std::string::npos);
+}
+
+}  // namespace
