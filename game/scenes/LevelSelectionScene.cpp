@@ -1,0 +1,71 @@
+#include "game/scenes/MenuSceneKit.h"
+#include "game/scenes/MenuScenes.h"
+#include "game/screens/LevelButtonController.h"
+#include "game/screens/LevelController.h"
+#include "game/screens/LevelLoader.h"
+#include "game/screens/RewardAdWait.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/ScrollRect.h"
+#include "platform/engine/Text.h"
+#include "platform/engine/Transform.h"
+
+namespace game {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Transform;
+using K = MenuSceneKit;
+
+void BuildLevelSelectionScene(engine::Scene&) {
+  K::CameraAndLight({0, 1, -10}, {0, 0, 0});
+  Transform& canvas = K::Canvas();
+  K::Panel(canvas, "Background", {1920, 1080}, Color::Hex(0xf6e3c8), true)
+      ->GetComponent<engine::Image>()
+      ->SetCornerRadius(0);
+  GameObject* o = K::Make("LevelController");
+  auto* screen = o->AddComponent<LevelController>();
+  screen->coinTxt = K::CoinBalance(canvas);
+  K::Label(canvas, "Title", "Choose a level", {0, 400}, {1000, 110}, 70);
+
+  // One button per level in a horizontal list.
+  constexpr int kLevels = 20;
+  constexpr float kStep = 320;
+  engine::RectTransform* scroll = K::Rect(canvas, "ScrollView", {0, 20}, {1600, 420});
+  scroll->gameObject().AddComponent<engine::Image>()->SetColor(Color(1, 1, 1, 0.25f));
+  auto* scrollRect = scroll->gameObject().AddComponent<engine::ScrollRect>();
+  scrollRect->SetHorizontal(true);
+  scrollRect->SetVertical(false);
+  engine::RectTransform* content =
+      K::Rect(scroll->transform(), "Content", {0, 0}, {kStep * kLevels, 400});
+  content->SetAnchors({0, 0.5f}, {0, 0.5f});
+  content->SetPivot({0, 0.5f});
+  scrollRect->SetContent(content);
+  for (int i = 0; i < kLevels; ++i) {
+    engine::RectTransform* b = K::Rect(content->transform(), "Level" + std::to_string(i + 1),
+                                       {kStep * i + 160, 0}, {280, 340});
+    b->SetAnchors({0, 0.5f}, {0, 0.5f});
+    auto* image = b->gameObject().AddComponent<engine::Image>();
+    image->SetColor(K::kButton);
+    image->SetCornerRadius(28);
+    auto* level = b->gameObject().AddComponent<LevelButtonController>();
+    level->levelText = K::Label(b->transform(), "Caption", "", {0, 90}, {260, 90}, 48);
+    GameObject* lock = K::Panel(b->transform(), "Lock", {280, 340}, Color(0.2f, 0.2f, 0.2f, 0.6f));
+    K::Label(lock->transform(), "LockText", "Locked", {0, -60}, {260, 80}, 40);
+    level->SetLockObject(lock);
+    b->gameObject().AddComponent<engine::Button>()->onClick.AddBinding(level, "ButtonClick");
+  }
+  screen->contentContainer = &content->transform();
+  screen->scrollView = &scroll->transform();
+
+  K::ButtonTo(canvas, "BackButton", "Back", {-720, -440}, screen, "Back");
+  screen->earnCoinPanel = K::EarnCoinPanel(canvas, screen, "AddRewardedCoin", "");
+  K::ButtonShowing(canvas, "EarnCoinsButton", "+50 Coins", {720, -440}, screen->earnCoinPanel.get(),
+                   true);
+  screen->loadAds = K::AdWait(canvas);
+  screen->loader = K::Loader(canvas);
+}
+
+}  // namespace game

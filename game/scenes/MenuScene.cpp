@@ -1,0 +1,144 @@
+#include "game/progress/GameConstants.h"
+#include "game/scenes/MenuSceneKit.h"
+#include "game/scenes/MenuScenes.h"
+#include "game/scenes/MenuSettings.h"
+#include "game/screens/DailyReward.h"
+#include "game/screens/LevelLoader.h"
+#include "game/screens/MenuController.h"
+#include "game/screens/RateGame.h"
+#include "game/screens/RewardAdWait.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/Text.h"
+#include "platform/engine/Transform.h"
+
+namespace game {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Transform;
+using K = MenuSceneKit;
+
+constexpr const char* kDullArrow = "ArrowDull";
+constexpr const char* kBrightArrow = "ArrowBright";
+
+Transform* ArrowRow(Transform& canvas, const char* name, float x) {
+  engine::RectTransform* row = K::Rect(canvas, name, {x, -470}, {300, 90});
+  for (int i = 0; i < 3; ++i) {
+    engine::RectTransform* arrow =
+        K::Rect(row->transform(), "Arrow" + std::to_string(i), {-100.f + 100.f * i, 0}, {70, 70});
+    auto* image = arrow->gameObject().AddComponent<engine::Image>();
+    image->SetSprite(kDullArrow);
+    image->SetColor(Color::Hex(0xe07a5f));
+  }
+  return &row->transform();
+}
+
+GameObject* DailyRewardPanel(Transform& canvas) {
+  GameObject* panel = K::Panel(canvas, "DailyRewardPanel", {1500, 800}, K::kPanel);
+  Transform& p = panel->transform();
+  auto* reward = panel->AddComponent<DailyReward>();
+  K::Label(p, "Title", "Daily Reward", {0, 320}, {1000, 110}, 70);
+  reward->coinTxt = K::Label(p, "Coins", "", {560, 320}, {300, 90});
+  for (int i = 0; i < DailyReward::kDays; ++i) {
+    const float x = -540.f + 180.f * i;
+    GameObject* item =
+        K::Panel(p, "Day" + std::to_string(i + 1), {160, 300}, Color::Hex(0xf6e3c8), true);
+    item->GetComponent<engine::RectTransform>()->SetAnchoredPosition({x, 40});
+    K::Label(item->transform(), "Day", "Day " + std::to_string(i + 1), {0, 110}, {150, 60}, 32);
+    GameObject* coin = K::Panel(item->transform(), "Coin", {90, 90}, K::kCoin, true);
+    coin->GetComponent<engine::Image>()->SetCornerRadius(45);
+    K::Label(item->transform(), "Amount", std::to_string(DailyReward::RewardFor(i)), {0, -100},
+             {150, 60}, 36);
+    GameObject* claimed =
+        K::Panel(item->transform(), "Claimed", {150, 290}, Color(0.3f, 0.6f, 0.3f, 0.6f), false);
+    K::Label(claimed->transform(), "Tick", "OK", {0, 0}, {140, 80}, 48);
+    reward->rewardItems[i].coinImg = coin->GetComponent<engine::Image>();
+    reward->rewardItems[i].claimImg = claimed->GetComponent<engine::Image>();
+    reward->rewardItems[i].rewardCoins = DailyReward::RewardFor(i);
+  }
+  reward->claimRewardBtn =
+      &K::ButtonTo(p, "ClaimButton", "Claim", {0, -290}, reward, "ClaimReward")->gameObject();
+  K::ButtonShowing(p, "CloseButton", "X", {690, 340}, panel, false, {110, 110});
+  return panel;
+}
+
+GameObject* RateDialog(Transform& canvas, const std::string& storePage) {
+  GameObject* dialog = K::Panel(canvas, "RateDialog", {1100, 600}, K::kPanel);
+  K::Label(dialog->transform(), "Title", "Enjoying Kitchen Courier?", {0, 200}, {1000, 110}, 56);
+  GameObject* holder = K::Make("Rating", &dialog->transform());
+  holder->AddComponent<engine::RectTransform>();
+  auto* rate = holder->AddComponent<RateGame>();
+  rate->activeStarSprite = "StarActive";
+  rate->deactiveStarSprite = "StarInactive";
+  rate->storeUrl = storePage;
+  for (int i = 0; i < 5; ++i) {
+    engine::Button* star =
+        K::ButtonTo(holder->transform(), "Star" + std::to_string(i + 1), "*",
+                    {-340.f + 170.f * i, 30}, rate, "SelectStar", {std::to_string(i)}, {140, 140});
+    star->GetComponent<engine::Image>()->SetSprite("StarInactive");
+    rate->stars.push_back(&star->gameObject());
+  }
+  K::ButtonTo(holder->transform(), "RateButton", "Rate", {0, -200}, rate, "RateBtn");
+  K::ButtonShowing(dialog->transform(), "CloseButton", "X", {490, 240}, dialog, false, {110, 110});
+  return dialog;
+}
+
+}  // namespace
+
+void BuildMenuScene(engine::Scene&) {
+  const MenuSettings& settings = MenuSettings::Get();
+  K::CameraAndLight({0, 1, -10}, {0, 0, 0});
+  Transform& canvas = K::Canvas();
+  K::Panel(canvas, "Background", {1920, 1080}, Color::Hex(0xf6e3c8), true)
+      ->GetComponent<engine::Image>()
+      ->SetCornerRadius(0);
+
+  GameObject* o = K::Make("MenuController");
+  auto* menu = o->AddComponent<MenuController>();
+  menu->coinTxt = K::CoinBalance(canvas);
+  K::Label(canvas, "Title", "Kitchen Courier", {0, 330}, {1400, 180}, 110);
+
+  const std::string& showroom = GameConstants::VEHICLE_SELECTION_SCENE;
+  K::ButtonTo(canvas, "PlayButton", "Play", {0, 120}, menu, "LoadScene", {showroom}, {520, 150});
+  K::ButtonTo(canvas, "ShowroomButton", "Vehicles", {-300, -60}, menu, "LoadScene", {showroom},
+              {420, 130});
+  K::ButtonTo(canvas, "ShopButton", "Kitchen Shop", {300, -60}, menu, "LoadScene",
+              {GameConstants::ITEM_PURCHASE_SCENE}, {420, 130});
+
+  menu->leftDullArrow = kDullArrow;
+  menu->leftBrightArrow = kBrightArrow;
+  menu->rightDullArrow = kDullArrow;
+  menu->rightBrightArrow = kBrightArrow;
+  menu->leftBlinker = ArrowRow(canvas, "LeftBlinker", -650);
+  menu->rightBlinker = ArrowRow(canvas, "RightBlinker", 650);
+
+  menu->earnCoinPanel = K::EarnCoinPanel(canvas, menu, "AddRewardedCoin", "");
+  K::ButtonShowing(canvas, "EarnCoinsButton", "+50 Coins", {-300, -220}, menu->earnCoinPanel.get(),
+                   true, {420, 120});
+  GameObject* rate = RateDialog(canvas, settings.storePage);
+  K::ButtonShowing(canvas, "RateButton", "Rate Us", {300, -220}, rate, true, {420, 120});
+  float x = -(static_cast<float>(settings.links.size()) - 1) * 230.f;
+  for (const MenuSettings::Link& link : settings.links) {
+    K::ButtonTo(canvas, "LinkButton", link.caption, {x, -350}, menu, "LoadUrl", {link.url},
+                {420, 100});
+    x += 460;
+  }
+  menu->backClosesPanels = {rate};
+  menu->dailyRewardPanel = DailyRewardPanel(canvas);
+
+  GameObject* quit = K::Panel(canvas, "QuitPanel", {900, 450}, K::kPanel);
+  K::Label(quit->transform(), "Question", "Quit Kitchen Courier?", {0, 110}, {850, 110}, 56);
+  K::ButtonTo(quit->transform(), "YesButton", "Quit", {-200, -90}, menu, "ConfirmQuit");
+  K::ButtonTo(quit->transform(), "NoButton", "Stay", {200, -90}, menu, "CancelQuit");
+  menu->quitPanel = quit;
+
+  menu->loadAds = K::AdWait(canvas);
+  menu->levelLoader = K::Loader(canvas);
+}
+
+}  // namespace game

@@ -1,0 +1,181 @@
+#include "game/scenes/MenuSceneKit.h"
+
+#include "game/screens/LevelLoader.h"
+#include "game/screens/RewardAdWait.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Canvas.h"
+#include "platform/engine/CanvasScaler.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Light.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/Slider.h"
+#include "platform/engine/Text.h"
+#include "platform/engine/Transform.h"
+
+namespace game {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Transform;
+using engine::Vector2;
+
+const Color MenuSceneKit::kInk = Color::Hex(0x3b2a20);
+const Color MenuSceneKit::kButton = Color::Hex(0xf4a259);
+const Color MenuSceneKit::kPanel = Color::Hex(0xfff3e0);
+const Color MenuSceneKit::kCoin = Color::Hex(0xffc93c);
+
+GameObject* MenuSceneKit::Make(const std::string& name, Transform* parent, bool active) {
+  GameObject* go = engine::Engine::Current().CreateGameObject(name, parent);
+  go->SetActive(active);
+  return go;
+}
+
+Transform& MenuSceneKit::Canvas(const std::string& name) {
+  GameObject* canvas = Make(name);
+  canvas->AddComponent<engine::RectTransform>();
+  auto* scaler = canvas->AddComponent<engine::CanvasScaler>();
+  scaler->SetUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+  scaler->SetReferenceResolution({1920, 1080});
+  canvas->AddComponent<engine::Canvas>();
+  return canvas->transform();
+}
+
+engine::RectTransform* MenuSceneKit::Rect(Transform& parent, const std::string& name,
+                                          Vector2 position, Vector2 size, bool active) {
+  GameObject* go = Make(name, &parent, active);
+  auto* rt = go->AddComponent<engine::RectTransform>();
+  rt->SetSizeDelta(size);
+  rt->SetAnchoredPosition(position);
+  return rt;
+}
+
+GameObject* MenuSceneKit::Panel(Transform& parent, const std::string& name, Vector2 size,
+                                Color color, bool active) {
+  engine::RectTransform* rt = Rect(parent, name, {0, 0}, size, active);
+  auto* image = rt->gameObject().AddComponent<engine::Image>();
+  image->SetColor(color);
+  image->SetCornerRadius(24);
+  return &rt->gameObject();
+}
+
+engine::Text* MenuSceneKit::Label(Transform& parent, const std::string& name,
+                                  const std::string& text, Vector2 position, Vector2 size,
+                                  int fontSize) {
+  engine::RectTransform* rt = Rect(parent, name, position, size);
+  auto* label = rt->gameObject().AddComponent<engine::Text>(text);
+  label->SetFontSize(fontSize);
+  label->SetColor(kInk);
+  return label;
+}
+
+namespace {
+engine::Button* PlainButton(Transform& parent, const std::string& name, const std::string& caption,
+                            Vector2 position, Vector2 size) {
+  engine::RectTransform* rt = MenuSceneKit::Rect(parent, name, position, size);
+  auto* image = rt->gameObject().AddComponent<engine::Image>();
+  image->SetColor(MenuSceneKit::kButton);
+  image->SetCornerRadius(20);
+  auto* button = rt->gameObject().AddComponent<engine::Button>();
+  MenuSceneKit::Label(rt->transform(), "Text", caption, {0, 0}, {size.x - 20, size.y - 20}, 40);
+  return button;
+}
+}  // namespace
+
+engine::Button* MenuSceneKit::ButtonTo(Transform& parent, const std::string& name,
+                                       const std::string& caption, Vector2 position,
+                                       engine::Component* target, const std::string& op,
+                                       std::vector<std::string> args, Vector2 size) {
+  engine::Button* button = PlainButton(parent, name, caption, position, size);
+  button->onClick.AddBinding(target, op, std::move(args));
+  return button;
+}
+
+engine::Button* MenuSceneKit::ButtonShowing(Transform& parent, const std::string& name,
+                                            const std::string& caption, Vector2 position,
+                                            GameObject* object, bool show, Vector2 size) {
+  engine::Button* button = PlainButton(parent, name, caption, position, size);
+  engine::Ref<GameObject> target = object;
+  button->onClick.Add(object, name, [target, show] {
+    if (target) target->SetActive(show);
+  });
+  return button;
+}
+
+engine::Text* MenuSceneKit::CoinBalance(Transform& canvas) {
+  engine::RectTransform* row = Rect(canvas, "CoinBalance", {700, 470}, {380, 100});
+  GameObject* coin = Panel(row->transform(), "Coin", {70, 70}, kCoin, true);
+  coin->GetComponent<engine::RectTransform>()->SetAnchoredPosition({-130, 0});
+  coin->GetComponent<engine::Image>()->SetCornerRadius(35);
+  return Label(row->transform(), "Coins", "0", {50, 0}, {260, 90}, 52);
+}
+
+LevelLoader* MenuSceneKit::Loader(Transform& canvas) {
+  GameObject* o = Panel(canvas, "LevelLoader", {1920, 1080}, Color::Hex(0xf6e3c8));
+  auto* loader = o->AddComponent<LevelLoader>();
+  Transform& l = o->transform();
+  loader->heading =
+      &Label(l, "Heading", "Kitchen Courier", {0, 250}, {1200, 140}, 90)->gameObject();
+  loader->gameLoading = &Label(l, "Loading", "Loading...", {0, 0}, {800, 100})->gameObject();
+  loader->gameLoadingBottom = &Label(l, "Bottom", "Get ready!", {0, -250}, {800, 90})->gameObject();
+  GameObject* order = Make("OrderPanel", &l);
+  order->AddComponent<engine::RectTransform>();
+  loader->levelObjectivePanel = order;
+  Label(order->transform(), "LevelTitle", "Level", {0, 360}, {600, 90}, 52);
+  loader->levelTxt = Label(order->transform(), "Level", "", {0, 250}, {600, 100}, 72);
+  loader->levelObjectiveTxt = Label(order->transform(), "Objective", "", {0, 100}, {1400, 160});
+  Label(order->transform(), "AmountTitle", "Order Amount", {-150, -40}, {400, 90});
+  loader->levelAmountTxt = Label(order->transform(), "Amount", "", {150, -40}, {300, 90});
+  engine::RectTransform* bar = Rect(l, "Progress", {0, -380}, {1200, 40});
+  bar->gameObject().AddComponent<engine::Image>()->SetColor(Color::Hex(0xe0c9a6));
+  engine::RectTransform* fill = Rect(bar->transform(), "Fill", {0, 0}, {0, 0});
+  fill->gameObject().AddComponent<engine::Image>()->SetColor(kButton);
+  auto* slider = bar->gameObject().AddComponent<engine::Slider>();
+  slider->SetFillRect(fill);
+  slider->SetInteractable(false);
+  loader->loadingSlider = slider;
+  return loader;
+}
+
+RewardAdWait* MenuSceneKit::AdWait(Transform& canvas) {
+  GameObject* o = Panel(canvas, "RewardAdWait", {800, 600}, kPanel);
+  auto* dialog = o->AddComponent<RewardAdWait>();
+  dialog->textHeading = Label(o->transform(), "Heading", "Loading an ad", {0, 180}, {700, 100});
+  dialog->counterText = Label(o->transform(), "Counter", "5", {0, 20}, {300, 160}, 110);
+  engine::Text* failed =
+      Label(o->transform(), "LoadFailed", "No ad is ready. Try again later.", {0, 20}, {700, 200});
+  failed->gameObject().SetActive(false);
+  dialog->loadFailedText = &failed->gameObject();
+  engine::Button* cross = ButtonTo(o->transform(), "CrossButton", "X", {300, 230}, dialog,
+                                   "CancelDialog", {}, {120, 120});
+  cross->gameObject().SetActive(false);
+  dialog->crossButton = &cross->gameObject();
+  return dialog;
+}
+
+GameObject* MenuSceneKit::EarnCoinPanel(Transform& canvas, engine::Component* screen,
+                                        const std::string& op, const std::string& closeOp) {
+  GameObject* panel = Panel(canvas, "EarnCoinPanel", {900, 500}, kPanel);
+  Label(panel->transform(), "Title", "Watch an ad for 50 coins", {0, 150}, {850, 100});
+  ButtonTo(panel->transform(), "WatchButton", "Watch", {0, -60}, screen, op);
+  if (closeOp.empty())
+    ButtonShowing(panel->transform(), "CloseButton", "X", {390, 190}, panel, false, {110, 110});
+  else
+    ButtonTo(panel->transform(), "CloseButton", "X", {390, 190}, screen, closeOp, {}, {110, 110});
+  return panel;
+}
+
+void MenuSceneKit::CameraAndLight(engine::Vector3 cameraPosition, engine::Vector3 cameraAngles) {
+  GameObject* camera = Make("Main Camera");
+  camera->tag = "MainCamera";
+  camera->AddComponent<engine::Camera>();
+  camera->transform().SetPosition(cameraPosition);
+  camera->transform().SetEulerAngles(cameraAngles);
+  GameObject* sun = Make("Sun");
+  sun->AddComponent<engine::Light>();
+  sun->transform().SetEulerAngles({48, -35, 0});
+}
+
+}  // namespace game

@@ -1,0 +1,65 @@
+#pragma once
+// The pieces every menu scene is made of: a canvas, labels, panels and buttons bound to
+// operations, the loading screen, the rewarded-ad wait dialog, the earn-coins panel, a camera and
+// a light.
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Color.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+class Button;
+class Component;
+class GameObject;
+class RectTransform;
+class Text;
+class Transform;
+}  // namespace engine
+
+namespace game {
+
+class LevelLoader;
+class RewardAdWait;
+
+class MenuSceneKit {
+ public:
+  MenuSceneKit() = delete;
+
+  static engine::GameObject* Make(const std::string& name, engine::Transform* parent = nullptr,
+                                  bool active = true);
+  // A 1920 x 1080 reference canvas.
+  static engine::Transform& Canvas(const std::string& name = "Canvas");
+  static engine::RectTransform* Rect(engine::Transform& parent, const std::string& name,
+                                     engine::Vector2 position, engine::Vector2 size,
+                                     bool active = true);
+  static engine::GameObject* Panel(engine::Transform& parent, const std::string& name,
+                                   engine::Vector2 size, engine::Color color, bool active = false);
+  static engine::Text* Label(engine::Transform& parent, const std::string& name,
+                             const std::string& text, engine::Vector2 position,
+                             engine::Vector2 size, int fontSize = 44);
+  static engine::Button* ButtonTo(engine::Transform& parent, const std::string& name,
+                                  const std::string& caption, engine::Vector2 position,
+                                  engine::Component* target, const std::string& op,
+                                  std::vector<std::string> args = {},
+                                  engine::Vector2 size = {360, 120});
+  // A button that shows or hides an object; no operation of a screen does that.
+  static engine::Button* ButtonShowing(engine::Transform& parent, const std::string& name,
+                                       const std::string& caption, engine::Vector2 position,
+                                       engine::GameObject* object, bool show,
+                                       engine::Vector2 size = {360, 120});
+  // The coin icon and the balance label in the top corner.
+  static engine::Text* CoinBalance(engine::Transform& canvas);
+  static LevelLoader* Loader(engine::Transform& canvas);
+  static RewardAdWait* AdWait(engine::Transform& canvas);
+  // "Watch an ad for 50 coins" with its watch button bound to `op` on `screen`, and a close
+  // button bound to `closeOp` (or plain hiding when empty).
+  static engine::GameObject* EarnCoinPanel(engine::Transform& canvas, engine::Component* screen,
+                                           const std::string& op, const std::string& closeOp);
+  static void CameraAndLight(engine::Vector3 cameraPosition, engine::Vector3 cameraAngles);
+
+  static const engine::Color kInk, kButton, kPanel, kCoin;
+};
+
+}  // namespace game
