@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace game {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The game as a player first meets it: from the boot scene of a fresh data folder to a won
+// level and back to the menu, through the real scenes and the driver.
+TEST(WholeGameTest, FreshInstallThroughTheMenusToAWonLevel) {
+  const std::filesystem::path scripts =
+      std::filesystem::path(KC_SOURCE_DIR) / "tests/screens/scripts";
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("kc-whole-game-" + std::to_string(getpid()));
+  std::filesystem::remove_all(data);
+  const std::string cmd = std::string(KC_GAME_EXE) + " --headless --data-dir " + data.string() +
+                          " --script " + (scripts / "wholegame.script").string() + " 2>/dev/null";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int status = pclose(p);
+  std::filesystem::remove_all(data);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(out, ReadFile(scripts / "wholegame.expected"));
+}
+
+}  // namespace
+}  // namespace game
