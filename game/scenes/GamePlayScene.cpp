@@ -227,6 +227,7 @@ void BuildGamePlayScene(engine::Scene&) {
   cook->AddComponent<engine::CircleCollider>()->SetRadius(0.4f);
   Shape("Body", &cook->transform(), engine::Mesh::Primitive::Capsule, {0, 0.9f, 0},
         {0.7f, 0.9f, 0.7f}, Color::Hex(0xffffff));
+  rig->follow = &cook->transform();
   auto* player = cook->AddComponent<character::PlayerController>();
   player->pointer = &Shape("Arrow", &cook->transform(), engine::Mesh::Primitive::Cone, {0, 2.6f, 0},
                            {0.5f, 0.8f, 0.5f}, Color::Hex(0xffc93c))

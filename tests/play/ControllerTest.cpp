@@ -159,15 +159,14 @@ TEST_F(ControllerTest, PauseFreezesAndSilencesAndRestartBringsThemBack) {
 TEST_F(ControllerTest, RewardProtocol) {
   struct Case {
     const char* what;
-    void (GameManager::*request)();
+    const char* request;  // the button pressed before the reward, if any
     int coins;
     bool revived;
     const char* event;
   };
-  for (Case c :
-       {Case{"coins", &GameManager::AddRewardedCoin, 150, false, "GPAdCoinsWithRewardedAd_Success"},
-        Case{"revive", &GameManager::ContinueGame, 100, true, "GPReviveWithRewardedAd_Success"},
-        Case{"no request: unknown purpose", nullptr, 100, false, nullptr}}) {
+  for (Case c : {Case{"coins", "AddRewardedCoin", 150, false, "GPAdCoinsWithRewardedAd_Success"},
+                 Case{"revive", "ContinueGame", 100, true, "GPReviveWithRewardedAd_Success"},
+                 Case{"no request: unknown purpose", nullptr, 100, false, nullptr}}) {
     SCOPED_TRACE(c.what);
     engine_.reset();
     engine::Prefs::Install(nullptr);
@@ -179,9 +178,9 @@ TEST_F(ControllerTest, RewardProtocol) {
     ASSERT_TRUE(levels->levelFailed);
     if (c.request) {
       ui->earnCoinPanel->SetActive(true);
-      (manager->*c.request)();
+      ASSERT_EQ(engine::Registry::Invoke(*manager, c.request, {}), "");
       EXPECT_TRUE(dialog->gameObject().activeSelf());
-      if (c.request == &GameManager::AddRewardedCoin) {
+      if (std::string(c.request) == "AddRewardedCoin") {
         EXPECT_FALSE(ui->earnCoinPanel->activeSelf());
       }
     }

@@ -42,6 +42,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ParticleSystem.h"
 #include "platform/engine/Prefs.h"
+#include "platform/engine/Registry.h"
 #include "platform/engine/Rigidbody.h"
 #include "platform/engine/Slider.h"
 #include "platform/engine/Text.h"
