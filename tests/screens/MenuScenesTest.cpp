@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/scenes/MenuSettings.h"
+#include "game/scenes/SceneCatalog.h"
+#include "game/screens/ItemPurchaseConstroller.h"
+#include "game/screens/LevelButtonController.h"
+#include "game/screens/LevelController.h"
+#include "game/screens/Loading.h"
+#include "game/screens/MenuController.h"
+#include "game/screens/VehicleSelection.h"
+#include "platform/engine/Button.h"
+#include "tests/screens/ScreensFixture.h"
+
+namespace game {
+namespace {
+
+class MenuScenesTest : public testing::ScreensTest {
+ protected:
+  MenuScenesTest() { RegisterGameScenes(*engine_); }
+  void Press(const char* path) {
+    engine::GameObject* o = engine_->FindByPath(path);
+    ASSERT_NE(o, nullptr) << path;
+    ASSERT_NE(o->GetComponent<engine::Button>(), nullptr) << path;
+    EXPECT_TRUE(o->GetComponent<engine::Button>()->Press()) << path;
+  }
+  std::string Scene() { return engine_->activeScene()->name(); }
+};
+
+TEST_F(MenuScenesTest, EverySceneBuildsWithItsBindingsAndNoError) {
+  for (const char* name : {kBootScene, "MenuScene", "VehicleSelectionScene", "LevelSelectionScene",
+                           "ItemPurchaseScene"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(engine_->LoadScene(name));
+    Frames(2);
+    EXPECT_EQ(Scene(), name);
+  }
+  EXPECT_TRUE(log.At(engine::LogLevel::Error).empty()) << log.At(engine::LogLevel::Error).front();
+}
+
+TEST_F(MenuScenesTest, TheBootSceneKeepsTheServicesAndTheMusic) {
+  ASSERT_TRUE(engine_->LoadScene(kBootScene));
+  Frames(1);
+  Loading* boot = engine_->FindObjectOfType<Loading>();
+  ASSERT_NE(boot, nullptr);
+  EXPECT_EQ(boot->disableGoogleGdpr, MenuSettings::Get().disableGoogleGdpr);
+  EXPECT_EQ(boot->privacyPolicyUrl, MenuSettings::Get().privacyPolicy);
+  Press("Canvas/GDPR_Popup/AcceptButton");
+  Seconds(2.5);
+  EXPECT_EQ(Scene(), "MenuScene");
+  // The facade with its mediation and the timed tasks came along.
+  EXPECT_NE(engine_->FindByPath("Services"), nullptr);
+  EXPECT_NE(engine_->FindByPath("AudioManager"), nullptr);
+}
+
+TEST_F(MenuScenesTest, ButtonsLeadWhereTheySay) {
+  engine::Prefs::SetString(GameConstants::LAST_DATE_TIME, testing::kNow.Format());
+  ASSERT_TRUE(engine_->LoadScene("MenuScene"));
+  Frames(2);
+  const struct {
+    const char* button;
+    const char* scene;
+  } hops[] = {
+      {"Canvas/PlayButton", "VehicleSelectionScene"},
+      {"Canvas/BackButton", "MenuScene"},
+      {"Canvas/ShopButton", "ItemPurchaseScene"},
+      {"Canvas/BackButton", "LevelSelectionScene"},
+      {"Canvas/BackButton", "VehicleSelectionScene"},
+      {"Canvas/NextButton", "LevelSelectionScene"},
+      {"Canvas/ScrollView/Content/Level1", "GamePlay"},
+  };
+  for (auto& hop : hops) {
+    SCOPED_TRACE(hop.button);
+    Press(hop.button);
+    // Through the loading screen, which holds three seconds before a level.
+    Seconds(3.5);
+    EXPECT_EQ(Scene(), hop.scene);
+  }
+}
+
+TEST_F(MenuScenesTest, TheLevelListHasAButtonForEveryLevel) {
+  ASSERT_TRUE(engine_->LoadScene("LevelSelectionScene"));
+  Frames(2);
+  LevelController* screen = engine_->FindObjectOfType<LevelController>();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->contentContainer->childCount(), 20);
+  EXPECT_EQ(screen->contentContainer->GetChild(19)
+                ->gameObject()
+                .GetComponent<LevelButtonController>()
+                ->levelText->text(),
+            "Level 20");
+}
+
+}  // namespace
+}  // namespace game
