@@ -391,7 +391,7 @@ void BuildGamePlayScene(engine::Scene&) {
   GameObject* hud = Make("HUD", &canvas);
   hud->AddComponent<engine::RectTransform>()->Stretch();
   ui->timerTxt = Label(hud->transform(), "Timer", "00:00", {0, 470}, {360, 110}, 80);
-  ButtonTo(hud->transform(), "PauseButton", "II", {-820, 450}, manager, "PauseGame");
+  ButtonTo(hud->transform(), "PauseButton", "II", {-740, 450}, manager, "PauseGame");
   GameObject* playerControls = Make("PlayerControls", &canvas);
   playerControls->AddComponent<engine::RectTransform>()->Stretch();
   player->joystick = joystick::Joystick::Create(playerControls->transform(), {260, 260});
@@ -464,7 +464,7 @@ void BuildGamePlayScene(engine::Scene&) {
 
   // The earn-coins button of the HUD opens that panel; no operation of the controller does.
   engine::RectTransform* earnRect =
-      Rect(hud->transform(), "EarnCoinsButton", {-820, 300}, {360, 120});
+      Rect(hud->transform(), "EarnCoinsButton", {-740, 310}, {360, 120});
   earnRect->gameObject().AddComponent<engine::Image>()->SetColor(Color::Hex(0xf4a259));
   auto* openEarn = earnRect->gameObject().AddComponent<engine::Button>();
   Label(earnRect->transform(), "Text", "+50", {0, 0}, {340, 100}, 40);
