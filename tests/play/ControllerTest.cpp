@@ -2,6 +2,7 @@
 // restart and next level, the rewarded-ad protocol, leaving the scene, and what it does when the
 // game goes to the background.
 
+#include "game/play/Reach.h"
 #include "game/progress/GameConstants.h"
 #include "platform/engine/AudioListener.h"
 #include "platform/engine/Input.h"
@@ -321,6 +322,24 @@ TEST_F(ControllerTest, StoredVehicleOutsideTheHolderUsesTheFirst) {
   EXPECT_EQ(vehicles->currentVehicle->name, "Motorbike1");
   EXPECT_TRUE(vehicles->currentVehicle->activeSelf());
   EXPECT_TRUE(log.Contains("food_selected_vehicle is 7"));
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST_F(ControllerTest, ReachMovesWhoeverCompletesTheCheckpointOrSaysWhyNot) {
+  EXPECT_NE(Reach().find("not running"), std::string::npos);
+  BuildAndShowOrder({{}});
+  AcceptOrder();
+  engine::GameObject& pick = *levels->CurrentCheckPoint()->checkPoint;
+  EXPECT_EQ(Reach(), "");
+  EXPECT_EQ(models->player->transform().position(), pick.transform().position());
+  ReachCurrent();
+  EXPECT_NE(Reach().find("no checkpoint is shown"), std::string::npos)
+      << "the pick-up is under way";
 }
 
 }  // namespace
