@@ -2,6 +2,7 @@
 #include "game/scenes/MenuScenes.h"
 #include "game/scenes/MenuSettings.h"
 #include "game/screens/Loading.h"
+#include "game/screens/MenuNavigator.h"
 #include "game/services/AdMediation.h"
 #include "game/services/TaskHandler.h"
 #include "game/services/TavrinSDK.h"
@@ -83,6 +84,7 @@ void BuildBootScene(engine::Scene&) {
   K::ButtonTo(p, "PrivacyPolicyButton", "Privacy policy", {0, -290}, loading,
               "OnUserClickPrivacyPolicy", {}, {420, 90});
   loading->GDPR_Popup = popup;
+  K::Make("MenuNavigator")->AddComponent<MenuNavigator>()->modals = {popup};
 }
 
 }  // namespace game

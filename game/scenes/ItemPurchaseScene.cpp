@@ -2,6 +2,7 @@
 #include "game/scenes/MenuScenes.h"
 #include "game/screens/ItemPurchaseConstroller.h"
 #include "game/screens/LevelLoader.h"
+#include "game/screens/MenuNavigator.h"
 #include "game/screens/RewardAdWait.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/GameObject.h"
@@ -63,6 +64,8 @@ void BuildItemPurchaseScene(engine::Scene&) {
                    true);
   shop->loadAds = K::AdWait(canvas);
   shop->loader = K::Loader(canvas);
+  K::Make("MenuNavigator")->AddComponent<MenuNavigator>()->modals = {
+      alert, shop->earnCoinPanel, &shop->loadAds->gameObject(), &shop->loader->gameObject()};
 }
 
 }  // namespace game

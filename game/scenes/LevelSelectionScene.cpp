@@ -3,6 +3,7 @@
 #include "game/screens/LevelButtonController.h"
 #include "game/screens/LevelController.h"
 #include "game/screens/LevelLoader.h"
+#include "game/screens/MenuNavigator.h"
 #include "game/screens/RewardAdWait.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/GameObject.h"
@@ -66,6 +67,8 @@ void BuildLevelSelectionScene(engine::Scene&) {
                    true);
   screen->loadAds = K::AdWait(canvas);
   screen->loader = K::Loader(canvas);
+  K::Make("MenuNavigator")->AddComponent<MenuNavigator>()->modals = {
+      screen->earnCoinPanel, &screen->loadAds->gameObject(), &screen->loader->gameObject()};
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "game/screens/DailyReward.h"
 #include "game/screens/LevelLoader.h"
 #include "game/screens/MenuController.h"
+#include "game/screens/MenuNavigator.h"
 #include "game/screens/RateGame.h"
 #include "game/screens/RewardAdWait.h"
 #include "platform/engine/Button.h"
@@ -139,6 +140,10 @@ void BuildMenuScene(engine::Scene&) {
 
   menu->loadAds = K::AdWait(canvas);
   menu->levelLoader = K::Loader(canvas);
+  K::Make("MenuNavigator")->AddComponent<MenuNavigator>()->modals = {
+      menu->earnCoinPanel,          rate,
+      menu->dailyRewardPanel,       quit,
+      &menu->loadAds->gameObject(), &menu->levelLoader->gameObject()};
 }
 
 }  // namespace game

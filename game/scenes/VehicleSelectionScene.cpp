@@ -1,6 +1,7 @@
 #include "game/scenes/MenuSceneKit.h"
 #include "game/scenes/MenuScenes.h"
 #include "game/screens/LevelLoader.h"
+#include "game/screens/MenuNavigator.h"
 #include "game/screens/RewardAdWait.h"
 #include "game/screens/VehicleSelection.h"
 #include "platform/engine/Button.h"
@@ -122,6 +123,9 @@ void BuildVehicleSelectionScene(engine::Scene&) {
   room->earnCoinPanel = K::EarnCoinPanel(canvas, room, "AddRewardedCoin", "CancelDialog");
   room->loadAds = K::AdWait(canvas);
   room->loader = K::Loader(canvas);
+  K::Make("MenuNavigator")->AddComponent<MenuNavigator>()->modals = {
+      alert, confirm, room->earnCoinPanel, &room->loadAds->gameObject(),
+      &room->loader->gameObject()};
 }
 
 }  // namespace game

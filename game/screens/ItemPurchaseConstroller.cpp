@@ -6,6 +6,7 @@
 #include "game/progress/GameConstants.h"
 #include "game/screens/LevelLoader.h"
 #include "game/screens/MenuMusic.h"
+#include "game/screens/MenuNavigator.h"
 #include "game/screens/RewardAdWait.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/TavrinSDK.h"
@@ -109,7 +110,7 @@ void ItemPurchaseConstroller::Start() {
 }
 
 void ItemPurchaseConstroller::Update() {
-  if (!engine::Input::GetBackDown()) return;
+  if (!MenuNavigator::BackPressed()) return;
   if (RewardAdWait* dialog = loadAds.get(); dialog && dialog->gameObject().activeSelf())
     dialog->CancelDialog();
   else if (alertPanel && alertPanel->activeSelf())

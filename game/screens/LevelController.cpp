@@ -7,6 +7,7 @@
 #include "game/screens/LevelButtonController.h"
 #include "game/screens/LevelLoader.h"
 #include "game/screens/MenuMusic.h"
+#include "game/screens/MenuNavigator.h"
 #include "game/screens/RewardAdWait.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/TavrinSDK.h"
@@ -70,7 +71,7 @@ void LevelController::Start() {
 }
 
 void LevelController::Update() {
-  if (!engine::Input::GetBackDown()) return;
+  if (!MenuNavigator::BackPressed()) return;
   if (RewardAdWait* dialog = loadAds.get(); dialog && dialog->gameObject().activeSelf())
     dialog->CancelDialog();
   else if (earnCoinPanel && earnCoinPanel->activeSelf())

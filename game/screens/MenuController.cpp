@@ -8,6 +8,7 @@
 #include "game/screens/LevelLoader.h"
 #include "game/screens/LocalDateTime.h"
 #include "game/screens/MenuMusic.h"
+#include "game/screens/MenuNavigator.h"
 #include "game/screens/RewardAdWait.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/TavrinSDK.h"
@@ -70,7 +71,7 @@ void MenuController::Start() {
 }
 
 void MenuController::Update() {
-  if (engine::Input::GetBackDown()) Back();
+  if (MenuNavigator::BackPressed()) Back();
 }
 
 void MenuController::Back() {

@@ -6,6 +6,7 @@
 #include "game/progress/GameConstants.h"
 #include "game/screens/LevelLoader.h"
 #include "game/screens/MenuMusic.h"
+#include "game/screens/MenuNavigator.h"
 #include "game/screens/RewardAdWait.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/TavrinSDK.h"
@@ -120,7 +121,7 @@ void VehicleSelection::Start() {
 }
 
 void VehicleSelection::Update() {
-  if (!engine::Input::GetBackDown()) return;
+  if (!MenuNavigator::BackPressed()) return;
   if (RewardAdWait* dialog = loadAds.get(); dialog && dialog->gameObject().activeSelf()) {
     dialog->CancelDialog();
     CancelDialog();
