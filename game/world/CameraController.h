@@ -1,0 +1,53 @@
+#pragma once
+// Touch drags turn the free-look rig that orbits the walking cook. A finger that steers the
+// joystick is left to the joystick; a second finger dragging beside it turns the view.
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Registry.h"
+#include "platform/engine/Transform.h"
+
+namespace character {
+class PlayerController;
+}
+namespace joystick {
+class Joystick;
+}
+namespace rig {
+class FreeLookRig;
+}
+
+namespace game {
+
+// The frame's look input from the touches: a drag of the look finger times `factor`, nothing
+// for a finger that rests or that belongs to the joystick. Shared with the free-flying camera.
+engine::Vector2 TouchLookInput(const joystick::Joystick* stick, float factor);
+
+class CameraController : public engine::Behaviour {
+  KC_TYPE(CameraController)
+
+ public:
+  static constexpr float kLookFactor = 0.035f;
+
+  engine::Ref<rig::FreeLookRig> freeLookRig;
+  engine::Ref<engine::Transform> target;
+  float rotateSpeed = 0;
+  engine::Vector3 offset{};
+
+  void Start() override;
+  // After every Update, so the joystick and the walking permission are as the frame left them.
+  void LateUpdate() override;
+
+  static void Describe(engine::TypeBuilder<CameraController>& t);
+
+ private:
+  bool ControlsAllowed() const;
+
+  engine::Ref<character::PlayerController> userControl;
+  engine::Ref<engine::Transform> targetPoint;
+  float x = 0;
+  float y = 0;
+};
+
+}  // namespace game

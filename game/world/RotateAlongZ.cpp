@@ -1,0 +1,16 @@
+#include "game/world/RotateAlongZ.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+
+namespace game {
+
+void RotateAlongZ::Describe(engine::TypeBuilder<RotateAlongZ>& t) {
+  t.Field("speed", &RotateAlongZ::speed);
+}
+
+void RotateAlongZ::Update() {
+  transform().Rotate({0, 0, speed * static_cast<float>(engine::Time::deltaTime())});
+}
+
+}  // namespace game

@@ -1,0 +1,21 @@
+#pragma once
+// Spins its object about the object's own z axis (wheels, fans, signs).
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Registry.h"
+
+namespace game {
+
+class RotateAlongZ : public engine::Behaviour {
+  KC_TYPE(RotateAlongZ)
+
+ public:
+  // Degrees per second of game time.
+  float speed = 1;
+
+  void Update() override;
+
+  static void Describe(engine::TypeBuilder<RotateAlongZ>& t);
+};
+
+}  // namespace game
