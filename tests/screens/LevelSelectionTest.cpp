@@ -174,6 +174,19 @@ TEST_F(LevelSelectionTest, TheListScrollsToTheStoredLevelOrTheFirstWhenOutside) 
   EXPECT_TRUE(log.Has(engine::LogLevel::Warning, "food_current_level 20"));
 }
 
+TEST_F(LevelSelectionTest, ALevelOutsideTheListIsRefusedWithAnError) {
+  engine::Prefs::SetInt(GameConstants::LEVEL_UNLOCK, 40);
+  Build();
+  for (int level : {-1, 20, 25}) {
+    SCOPED_TRACE(level);
+    screen->LoadLevel(level);
+    EXPECT_FALSE(screen->loader->gameObject().activeSelf());
+    EXPECT_FALSE(engine::Prefs::HasKey(GameConstants::SELECTED_LEVEL));
+    EXPECT_TRUE(log.Has(engine::LogLevel::Error, "there is no level " + std::to_string(level)));
+  }
+  EXPECT_EQ(Events().back(), "LSStart");
+}
+
 TEST_F(LevelSelectionTest, BackClosesTheDialogsThenGoesToTheShowroom) {
   Build();
   screen->AddRewardedCoin();
