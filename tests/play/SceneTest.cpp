@@ -155,25 +155,30 @@ TEST_F(GamePlaySceneTest, BuiltSceneLoadsTheFirstLevelAndItsButtonsReachTheContr
   EXPECT_EQ(engine_->timeScale(), 1);
 }
 
-// The program itself plays levels 1, 3 and 6 through the driver: reach, wait, call and print.
-TEST(GamePlayScenarioTest, LevelsOneThreeAndSix) {
+// The program itself, through the driver (reach, wait, call, tap, print): levels 1, 3 and 6 from
+// the order alert to the level-complete panel; a loss revived with a rewarded ad and won without
+// the bonus, then a replay lost and restarted from the failure panel.
+TEST(GamePlayScenarioTest, ScriptsGiveTheirExpectedLines) {
   const std::filesystem::path scripts = std::filesystem::path(KC_SOURCE_DIR) / "tests/play/scripts";
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("kc-play-scenario-" + std::to_string(getpid()));
-  std::filesystem::remove_all(data);
-  std::string cmd = std::string(KC_GAME_EXE) + " --headless --scene GamePlay --data-dir " +
-                    data.string() + " --script " + (scripts / "levels.script").string() +
-                    " 2>/dev/null";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int status = pclose(p);
-  std::filesystem::remove_all(data);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(out, ReadFile(scripts / "levels.expected"));
+  for (const char* name : {"levels", "revive"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                       ("kc-play-" + std::string(name) + std::to_string(getpid()));
+    std::filesystem::remove_all(data);
+    std::string cmd = std::string(KC_GAME_EXE) + " --headless --scene GamePlay --data-dir " +
+                      data.string() + " --script " +
+                      (scripts / (std::string(name) + ".script")).string() + " 2>/dev/null";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int status = pclose(p);
+    std::filesystem::remove_all(data);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(out, ReadFile(scripts / (std::string(name) + ".expected")));
+  }
 }
 
 }  // namespace
