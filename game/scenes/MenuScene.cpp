@@ -124,9 +124,10 @@ void BuildMenuScene(engine::Scene&) {
   GameObject* rate = RateDialog(canvas, settings.storePage);
   K::ButtonShowing(canvas, "RateButton", "Rate Us", {300, -220}, rate, true, {420, 120});
   float x = -(static_cast<float>(settings.links.size()) - 1) * 230.f;
+  int linkNo = 0;
   for (const MenuSettings::Link& link : settings.links) {
-    K::ButtonTo(canvas, "LinkButton", link.caption, {x, -350}, menu, "LoadUrl", {link.url},
-                {420, 100});
+    K::ButtonTo(canvas, "LinkButton" + std::to_string(++linkNo), link.caption, {x, -350}, menu,
+                "LoadUrl", {link.url}, {420, 100});
     x += 460;
   }
   menu->backClosesPanels = {rate};
