@@ -78,4 +78,12 @@ void CameraController::LateUpdate() {
   }
 }
 
+void CameraController::OnDisable() {
+  x = y = 0;
+  if (rig::FreeLookRig* freeLook = freeLookRig.get()) {
+    freeLook->SetHorizontalInput(0);
+    freeLook->SetVerticalInput(0);
+  }
+}
+
 }  // namespace game

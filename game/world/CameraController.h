@@ -38,6 +38,8 @@ class CameraController : public engine::Behaviour {
   void Start() override;
   // After every Update, so the joystick and the walking permission are as the frame left them.
   void LateUpdate() override;
+  // Lets go of the rig, so that it does not turn on at the last rate when walking resumes.
+  void OnDisable() override;
 
   static void Describe(engine::TypeBuilder<CameraController>& t);
 

@@ -2,6 +2,7 @@
 
 #include "game/play/GameManager.h"
 #include "game/play/UIManager.h"
+#include "game/world/CameraController.h"
 #include "game/world/GameModels.h"
 #include "game/world/VehicleController.h"
 #include "platform/bikekit/BikeCamera.h"
@@ -31,6 +32,7 @@ void SettingManager::Describe(engine::TypeBuilder<SettingManager>& t) {
       .Field("playerCamera", &S::playerCamera)
       .Field("clockCamera", &S::clockCamera)
       .Field("allowPlayerControls", &S::allowPlayerControls)
+      .Field("cameraController", &S::cameraController)
       .Field("bikeCamera", &S::bikeCamera)
       .Field("carCamera", &S::carCamera)
       .Field("followVan", &S::followVan)
@@ -40,7 +42,10 @@ void SettingManager::Describe(engine::TypeBuilder<SettingManager>& t) {
 }
 
 void SettingManager::Start() {
-  if (mainCamera) bikeCamera = mainCamera->GetComponent<bikekit::BikeCamera>();
+  if (mainCamera) {
+    cameraController = mainCamera->GetComponent<CameraController>();
+    bikeCamera = mainCamera->GetComponent<bikekit::BikeCamera>();
+  }
   if (carCameraObject) carCamera = carCameraObject->GetComponent<carkit::CarCamera>();
   SetCamera(Controls::PLAYER);
   SetClockCamera(false);
@@ -51,6 +56,8 @@ void SettingManager::SetCamera(Controls controls) {
   Show(playerCamera, controls == Controls::PLAYER);
   Show(carCameraObject, controls == Controls::VAN);
   followVan = controls == Controls::VAN;
+  if (CameraController* look = cameraController.get())
+    look->SetEnabled(controls == Controls::PLAYER);
   if (bikekit::BikeCamera* bike = bikeCamera.get()) {
     bike->SetEnabled(controls == Controls::BIKE);
     if (controls == Controls::BIKE)

@@ -19,6 +19,8 @@ class CarCamera;
 
 namespace game {
 
+class CameraController;
+
 class SettingManager : public engine::Behaviour {
   KC_TYPE(SettingManager)
 
@@ -45,6 +47,7 @@ class SettingManager : public engine::Behaviour {
   static void Describe(engine::TypeBuilder<SettingManager>& t);
 
  private:
+  engine::Ref<CameraController> cameraController;
   engine::Ref<bikekit::BikeCamera> bikeCamera;
   engine::Ref<carkit::CarCamera> carCamera;
   bool followVan = false;
