@@ -26,6 +26,16 @@ engine::Transform* Child(engine::Transform* t, int index) {
   return t && index >= 0 && index < t->childCount() ? t->GetChild(index) : nullptr;
 }
 
+// The renderers of `object` and of its descendants that are active below it. The object itself
+// may be hidden: the vehicles that are not in use get the level's picture too.
+void CollectRenderers(engine::GameObject& object, std::vector<engine::Renderer*>& out) {
+  for (engine::Renderer* r : object.GetComponents<engine::Renderer>()) out.push_back(r);
+  engine::Transform& t = object.transform();
+  for (int i = 0; i < t.childCount(); ++i)
+    if (engine::GameObject& child = t.GetChild(i)->gameObject(); child.activeSelf())
+      CollectRenderers(child, out);
+}
+
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -139,9 +149,8 @@ void GameModels::SetModelTextures() {
   for (auto& v : vehicles) targets.push_back(v.get());
   for (engine::GameObject* target : targets) {
     if (!target) continue;
-    std::vector<engine::Renderer*> renderers = target->GetComponents<engine::Renderer>();
-    for (engine::Renderer* r : target->GetComponentsInChildren<engine::Renderer>(false))
-      if (&r->gameObject() != target) renderers.push_back(r);
+    std::vector<engine::Renderer*> renderers;
+    CollectRenderers(*target, renderers);
     for (engine::Renderer* r : renderers) {
       engine::Material* material = r->material();
       if (!material || !material->mainTexture) continue;
