@@ -54,8 +54,27 @@ void VehicleController::Start() {
   selectedVehicle = stored;
   engine::Transform* selected = Selected();
   currentVehicle = selected ? &selected->gameObject() : nullptr;
-  for (int i = 0; i < transform().childCount(); ++i)
+  for (int i = 0; i < transform().childCount(); ++i) {
+    ReportMissingParts(transform().GetChild(i)->gameObject());
     InitializeVehicles(transform().GetChild(i), false, false);
+  }
+}
+
+void VehicleController::ReportMissingParts(const engine::GameObject& vehicle) const {
+  auto missing = [&](const char* what) {
+    engine::Log::Warning("vehicle \"{}\" under \"{}\" has no {}; it goes without", vehicle.name,
+                         gameObject().name, what);
+  };
+  if (IsBike(vehicle) && !vehicle.GetComponent<bikekit::BikeController>())
+    missing("BikeController");
+  if (IsVan(vehicle) && !vehicle.GetComponent<carkit::CarController>()) missing("CarController");
+  if (!IsBike(vehicle) && !IsVan(vehicle))
+    engine::Log::Warning(
+        "vehicle \"{}\" under \"{}\" is neither a motorbike nor a van by its "
+        "name; it is steered as on foot",
+        vehicle.name, gameObject().name);
+  if (!vehicle.GetComponent<engine::Rigidbody>()) missing("Rigidbody");
+  if (!vehicle.GetComponent<PointerFollow>()) missing("PointerFollow");
 }
 
 engine::Transform* VehicleController::Selected() {

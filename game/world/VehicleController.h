@@ -39,6 +39,8 @@ class VehicleController : public engine::Behaviour {
   void TogglePlayerVehicle(bool status);
   void SetVehicleProbe(bool status);
   void InitializeVehicles(engine::Transform* vehicle, bool status, bool showVehicle);
+  // Names what a vehicle lacks for its kind, once at start.
+  void ReportMissingParts(const engine::GameObject& vehicle) const;
   engine::Transform* Selected();
   LevelManager* Levels();
 
