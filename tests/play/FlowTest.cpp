@@ -428,3 +428,70 @@ TEST_F(FlowTest, NothingReachesThroughTheGoneController) {
 
 }  // namespace
 }  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+class LevelLoadTest : public PlayTest {};
+
+TEST_F(LevelLoadTest, OnlyBoughtMachinesShowAndOnlyTheCurrentCheckpoint) {
+  engine::Prefs::SetInt(GameConstants::BIG_OVEN, 1);
+  BuildAndShowOrder({{}});
+  EXPECT_FALSE(models->cheeseMachine->activeSelf());
+  EXPECT_FALSE(models->smallOven->activeSelf());
+  EXPECT_TRUE(models->bigOven->activeSelf());
+  EXPECT_FALSE(models->fridge->activeSelf());
+  int shown = 0;
+  for (const CheckPoint& c : levels->levels[0].checkPoints) shown += c.checkPoint->activeSelf();
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(levels->levels[0]
+                  .checkPoints[0]
+                  .checkPoint->GetComponent<engine::ParticleSystem>()
+                  ->isPlaying());
+}
+
+TEST_F(LevelLoadTest, HoldPoseAndBikePropsFollowTheDelivery) {
+  BuildAndShowOrder({{}, {}});
+  AcceptOrder();
+  auto* animator = models->player->GetComponent<engine::Animator>();
+  auto hold = [&] { return animator->GetLayerWeight(animator->GetLayerIndex("LeftHold")); };
+  engine::Transform& bike = vehicles->currentVehicle->transform();
+  engine::GameObject& rider = bike.GetChild(0)->Find("PlayerModel")->gameObject();
+  engine::GameObject& food = bike.GetChild(0)->GetChild(0)->GetChild(0)->gameObject();
+  EXPECT_FALSE(rider.activeSelf());
+  EXPECT_FALSE(food.activeSelf());
+  EXPECT_EQ(hold(), 0);
+  for (int step = 0; step < 3; ++step) {
+    ReachCurrent();
+    for (int guard = 0; guard < 60 && !levels->CurrentCheckPoint()->checkPoint->activeSelf();
+         ++guard)
+      Frames(1, kQuarter);
+    if (step == 1) {
+      EXPECT_EQ(hold(), 1) << "the food box is carried";
+      EXPECT_EQ(animator->GetLayerWeight(animator->GetLayerIndex("RightHold")), 1);
+    }
+  }
+  EXPECT_TRUE(rider.activeSelf()) << "riding";
+  EXPECT_TRUE(food.activeSelf());
+  EXPECT_EQ(hold(), 0);
+  ReachCurrent();  // the address: off the bike, the food stays on it until the hand-over
+  EXPECT_FALSE(rider.activeSelf());
+  EXPECT_TRUE(food.activeSelf());
+  EXPECT_EQ(hold(), 1);
+  // A failure, then the same level again: first checkpoint, first customer, props off.
+  levels->LevelFailed();
+  RunFor(1);
+  manager->StartLevel(false);
+  RunFor(1.25);
+  EXPECT_EQ(CurrentCheckPoint(), 0);
+  EXPECT_EQ(levels->levels[0].customerToDeliver, 0);
+  EXPECT_FALSE(rider.activeSelf());
+  EXPECT_FALSE(food.activeSelf());
+  EXPECT_EQ(hold(), 0);
+  EXPECT_FALSE(player->allowWalk);
+  EXPECT_EQ(models->player->transform().parent(), nullptr);
+  EXPECT_TRUE(models->player->activeSelf());
+}
+
+}  // namespace
+}  // namespace game::testing

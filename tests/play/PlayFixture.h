@@ -265,15 +265,16 @@ class PlayTest : public ::testing::Test {
     for (const char* name : {"Motorbike1", "Motorbike2", "Van1", "Van2"}) {
       auto* v = Obj(name, &holder->transform());
       v->tag = "Vehicle";
-      auto* arrow = v->AddComponent<PointerFollow>();
-      arrow->pointer = &Obj("Arrow", &v->transform(), false)->transform();
-      v->AddComponent<engine::Rigidbody>();
+      // A motorbike's first child holds the rider and, three first children down, the food.
       auto* body = Obj("Body", &v->transform());
       if (i < 2) {
         auto* seat = Obj("Seat", &body->transform());
         Obj("Food", &seat->transform(), false);
         Obj("PlayerModel", &body->transform(), false);
       }
+      auto* arrow = v->AddComponent<PointerFollow>();
+      arrow->pointer = &Obj("Arrow", &v->transform(), false)->transform();
+      v->AddComponent<engine::Rigidbody>();
       auto* entry = Obj("EntryPoint", &v->transform());
       entry->transform().SetLocalPosition({1.5f, 0, 0});
       entry->transform().SetLocalScale({2, 2, 2});
