@@ -152,7 +152,7 @@ void BuildGamePlayScene(engine::Scene&) {
     engine::Log::Error("GamePlay: the levels cannot be played: {}", error);
     return;
   }
-  const std::vector<GamePlayLevel>& specs = *content;
+  const std::vector<GamePlayLevel>& levelData = *content;
   engine::Engine& engine = engine::Engine::Current();
   engine::Engine::ConstructionScope scope(engine);
 
@@ -318,11 +318,11 @@ void BuildGamePlayScene(engine::Scene&) {
   // Customers: one group per level, one child per customer, in delivery order.
   GameObject* customers = Make("Customers");
   models->customers = customers;
-  for (size_t n = 0; n < specs.size(); ++n) {
+  for (size_t n = 0; n < levelData.size(); ++n) {
     GameObject* group = Make("Level" + std::to_string(n + 1), &customers->transform());
-    for (size_t k = 0; k < specs[n].customers.size(); ++k) {
+    for (size_t k = 0; k < levelData[n].customers.size(); ++k) {
       GameObject* c = Make("Customer" + std::to_string(k + 1), &group->transform());
-      Place(c, specs[n].customers[k]);
+      Place(c, levelData[n].customers[k]);
       Shape("Dish", &c->transform(), engine::Mesh::Primitive::Box, {0, 1.1f, 0.45f},
             {0.4f, 0.15f, 0.4f}, Color::Hex(0xf6bd60))
           ->SetActive(false);
@@ -335,30 +335,30 @@ void BuildGamePlayScene(engine::Scene&) {
   // The level holder: one child per level with its route, its dish and its start positions.
   GameObject* levelHolder = Make("Levels");
   auto* levels = levelHolder->AddComponent<LevelManager>();
-  for (size_t n = 0; n < specs.size(); ++n) {
-    const GamePlayLevel& spec = specs[n];
+  for (size_t n = 0; n < levelData.size(); ++n) {
+    const GamePlayLevel& level = levelData[n];
     GameObject* root = Make("Level" + std::to_string(n + 1), &levelHolder->transform(), false);
     LevelManager::Level record;
-    record.name = spec.name;
-    record.itemType = spec.itemType;
-    record.levelTime = spec.levelTime;
-    record.deliveryAmount = spec.deliveryAmount;
+    record.name = level.name;
+    record.itemType = level.itemType;
+    record.levelTime = level.levelTime;
+    record.deliveryAmount = level.deliveryAmount;
     GameObject* start = Make("InitialPositions", &root->transform());
-    Place(Make("Player", &start->transform()), spec.player);
-    Place(Make("Dish", &start->transform()), spec.dish);
+    Place(Make("Player", &start->transform()), level.player);
+    Place(Make("Dish", &start->transform()), level.dish);
     GameObject* parking = Make("Vehicles", &start->transform());
-    for (size_t k = 0; k < spec.vehicles.size(); ++k)
-      Place(Make("Vehicle" + std::to_string(k + 1), &parking->transform()), spec.vehicles[k]);
-    Place(Make("FoodBox", &start->transform()), spec.foodBox);
-    Place(Make("Clock", &start->transform()), spec.clock);
+    for (size_t k = 0; k < level.vehicles.size(); ++k)
+      Place(Make("Vehicle" + std::to_string(k + 1), &parking->transform()), level.vehicles[k]);
+    Place(Make("FoodBox", &start->transform()), level.foodBox);
+    Place(Make("Clock", &start->transform()), level.clock);
     record.initialPositions = start;
-    GameObject* dish = Shape(spec.dishName, &root->transform(), engine::Mesh::Primitive::Box,
+    GameObject* dish = Shape(level.dishName, &root->transform(), engine::Mesh::Primitive::Box,
                              {0, 0, 0}, {0.4f, 0.15f, 0.4f}, Color::Hex(0xf6bd60));
-    dish->tag = spec.dishTag;
+    dish->tag = level.dishTag;
     dish->SetActive(false);
     record.probeItems.push_back(dish);
-    for (size_t k = 0; k < spec.route.size(); ++k) {
-      const GamePlayCheckPoint& p = spec.route[k];
+    for (size_t k = 0; k < level.route.size(); ++k) {
+      const GamePlayCheckPoint& p = level.route[k];
       GameObject* point = Make("CheckPoint" + std::to_string(k + 1), &root->transform(), false);
       point->transform().SetPosition(p.position);
       auto* volume = point->AddComponent<engine::BoxCollider>();

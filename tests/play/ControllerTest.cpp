@@ -108,9 +108,9 @@ TEST_F(ControllerTest, OrderCheckAlertsAndWhereTheirButtonLeads) {
     engine_->RegisterScene("VehicleSelectionScene", 2, [](engine::Scene&) {});
     for (auto& [key, value] : c.prefs) engine::Prefs::SetInt(key, value);
     engine::Prefs::SetInt(GameConstants::SELECTED_LEVEL, c.level);
-    std::vector<LevelSpec> specs(6);
-    specs[static_cast<size_t>(c.level)] = {.itemType = c.item, .customers = c.customers};
-    BuildAndShowOrder(specs);
+    std::vector<LevelSetup> setups(6);
+    setups[static_cast<size_t>(c.level)] = {.itemType = c.item, .customers = c.customers};
+    BuildAndShowOrder(setups);
     AcceptOrder();
     if (!c.message) {
       EXPECT_FALSE(ui->alertPanel->activeSelf());

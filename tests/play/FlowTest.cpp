@@ -217,7 +217,7 @@ TEST_F(FlowTest, ResultTable) {
     engine_ = std::make_unique<engine::Engine>();
     engine::Prefs::SetInt(GameConstants::SELECTED_LEVEL, c.level);
     engine::Prefs::SetInt(GameConstants::LEVEL_UNLOCK, c.unlockBefore);
-    BuildAndShowOrder(std::vector<LevelSpec>(static_cast<size_t>(c.levelCount)));
+    BuildAndShowOrder(std::vector<LevelSetup>(static_cast<size_t>(c.levelCount)));
     AcceptOrder();
     RunFor(c.late);
     CompleteRoute();

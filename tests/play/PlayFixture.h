@@ -55,7 +55,7 @@ inline constexpr double kFrame = 1.0 / 60.0;
 // Long waits run at a quarter second a frame: every wait of the play scene is a multiple of it.
 inline constexpr double kQuarter = 0.25;
 
-struct LevelSpec {
+struct LevelSetup {
   float levelTime = 60;
   int32_t amount = 140;
   LevelManager::ItemType itemType = LevelManager::ItemType::L1;
@@ -146,7 +146,7 @@ class PlayTest : public ::testing::Test {
   }
 
   // Builds the scene; the controller starts with the first frame.
-  void Build(std::vector<LevelSpec> specs) {
+  void Build(std::vector<LevelSetup> setups) {
     engine::Engine& e = *engine_;
     engine::Engine::ConstructionScope scope(e);
     auto* firebase = GenericSingletonClass<FirebaseManager>::Instance();
@@ -285,14 +285,14 @@ class PlayTest : public ::testing::Test {
     // Levels.
     auto* levelsObject = Obj("Levels");
     levels = levelsObject->AddComponent<LevelManager>();
-    for (size_t n = 0; n < specs.size(); ++n) {
-      const LevelSpec& spec = specs[n];
+    for (size_t n = 0; n < setups.size(); ++n) {
+      const LevelSetup& setup = setups[n];
       auto* root = Obj("Level" + std::to_string(n), &levelsObject->transform());
       LevelManager::Level record;
       record.name = root->name;
-      record.levelTime = spec.levelTime;
-      record.deliveryAmount = spec.amount;
-      record.itemType = spec.itemType;
+      record.levelTime = setup.levelTime;
+      record.deliveryAmount = setup.amount;
+      record.itemType = setup.itemType;
       auto* start = Obj("Start", &root->transform());
       for (const char* spot : {"PlayerSpot", "DishSpot", "VehicleSpots", "BoxSpot", "ClockSpot"})
         Obj(spot, &start->transform())->transform().SetPosition({float(n) * 100, 0, 0});
@@ -305,7 +305,7 @@ class PlayTest : public ::testing::Test {
       dish->tag = "Burger";
       record.probeItems.push_back(dish);
       int index = 0;
-      for (State s : RouteFor(spec.customers)) {
+      for (State s : RouteFor(setup.customers)) {
         auto* point = Obj("CheckPoint" + std::to_string(index++), &root->transform(), false);
         point->transform().SetPosition({float(n) * 100 + float(index) * 7, 0, 20});
         point->AddComponent<engine::BoxCollider>()->SetIsTrigger(true);
@@ -314,7 +314,7 @@ class PlayTest : public ::testing::Test {
         record.checkPoints.push_back({point, s});
       }
       auto* group = Obj("Customers" + std::to_string(n), &customers->transform());
-      for (int k = 0; k < spec.customers; ++k) {
+      for (int k = 0; k < setup.customers; ++k) {
         auto* customer = Obj("Customer" + std::to_string(k), &group->transform());
         customer->AddComponent<engine::Animator>()->SetController(HoldController());
         customer->AddComponent<CustomerController>();
@@ -340,8 +340,8 @@ class PlayTest : public ::testing::Test {
   }
 
   // Starts the scene and runs to the order alert (1.25 s).
-  void BuildAndShowOrder(std::vector<LevelSpec> specs) {
-    Build(std::move(specs));
+  void BuildAndShowOrder(std::vector<LevelSetup> setups) {
+    Build(std::move(setups));
     Frames(1);
     RunFor(1.25);
   }
