@@ -13,6 +13,7 @@
 #include "game/play/CheckPoint.h"
 #include "game/play/GameManager.h"
 #include "game/play/LevelManager.h"
+#include "game/play/LevelState.h"
 #include "game/play/UIManager.h"
 #include "game/world/CameraController.h"
 #include "game/world/CustomerController.h"
@@ -300,7 +301,11 @@ class WorldTest : public ::testing::Test {
       levels->levels.push_back(std::move(record));
     }
 
+    flow = Obj("LevelState")->AddComponent<game::LevelState>();
+    flow->SetEnabled(false);
+
     manager->uiManager = ui;
+    manager->levelState = flow;
     manager->levelManager = levels;
     manager->settingManager = settings;
     manager->playerController = player;
@@ -328,6 +333,7 @@ class WorldTest : public ::testing::Test {
   game::GameManager* manager = nullptr;
   game::UIManager* ui = nullptr;
   game::LevelManager* levels = nullptr;
+  game::LevelState* flow = nullptr;
   game::SettingManager* settings = nullptr;
   game::CameraController* look = nullptr;
   bikekit::BikeCamera* bikeCamera = nullptr;
