@@ -8,6 +8,7 @@
 #include "platform/engine/Button.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/RectMask.h"
 #include "platform/engine/RectTransform.h"
 #include "platform/engine/ScrollRect.h"
 #include "platform/engine/Text.h"
@@ -36,12 +37,14 @@ void BuildLevelSelectionScene(engine::Scene&) {
   constexpr float kStep = 320;
   engine::RectTransform* scroll = K::Rect(canvas, "ScrollView", {0, 20}, {1600, 420});
   scroll->gameObject().AddComponent<engine::Image>()->SetColor(Color(1, 1, 1, 0.25f));
+  scroll->gameObject().AddComponent<engine::RectMask>();
   auto* scrollRect = scroll->gameObject().AddComponent<engine::ScrollRect>();
   scrollRect->SetHorizontal(true);
   scrollRect->SetVertical(false);
   engine::RectTransform* content =
       K::Rect(scroll->transform(), "Content", {0, 0}, {kStep * kLevels, 400});
-  content->SetAnchors({0, 0.5f}, {0, 0.5f});
+  // Anchored at the view's middle, so the stored level's button comes to rest there.
+  content->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
   content->SetPivot({0, 0.5f});
   scrollRect->SetContent(content);
   for (int i = 0; i < kLevels; ++i) {

@@ -26,9 +26,10 @@ using engine::Vector3;
 using K = MenuSceneKit;
 
 void Part(Transform& parent, const char* name, engine::Mesh::Primitive shape, Vector3 at,
-          Vector3 size, Color color) {
+          Vector3 size, Color color, Vector3 angles = {0, 0, 0}) {
   GameObject* go = K::Make(name, &parent);
   go->transform().SetLocalPosition(at);
+  go->transform().SetLocalEulerAngles(angles);
   go->transform().SetLocalScale(size);
   auto* renderer = go->AddComponent<engine::MeshRenderer>();
   renderer->mesh = engine::Mesh::Shared(shape);
@@ -48,14 +49,16 @@ void Model(Transform& stage, const char* name, bool van, Color body, bool shown)
          Color::Hex(0x9ad1d4));
     for (float z : {-1.1f, 1.1f})
       for (float x : {-0.8f, 0.8f})
-        Part(m->transform(), "Wheel", P::Cylinder, {x, 0.1f, z}, {0.25f, 0.45f, 0.45f}, tyre);
+        Part(m->transform(), "Wheel", P::Cylinder, {x, 0.1f, z}, {0.45f, 0.25f, 0.45f}, tyre,
+             {0, 0, 90});
   } else {
     Part(m->transform(), "Frame", P::Box, {0, 0.45f, 0}, {0.35f, 0.35f, 1.4f}, body);
     Part(m->transform(), "Seat", P::Box, {0, 0.7f, -0.2f}, {0.3f, 0.12f, 0.6f}, tyre);
     Part(m->transform(), "FoodBox", P::Box, {0, 0.85f, -0.55f}, {0.6f, 0.5f, 0.5f},
          Color::Hex(0xf4a259));
     for (float z : {-0.6f, 0.6f})
-      Part(m->transform(), "Wheel", P::Cylinder, {0, 0.05f, z}, {0.15f, 0.5f, 0.5f}, tyre);
+      Part(m->transform(), "Wheel", P::Cylinder, {0, 0.05f, z}, {0.5f, 0.15f, 0.5f}, tyre,
+           {0, 0, 90});
   }
 }
 
@@ -74,7 +77,7 @@ engine::Slider* Bar(Transform& canvas, const char* caption, float y) {
 }  // namespace
 
 void BuildVehicleSelectionScene(engine::Scene&) {
-  K::CameraAndLight({0, 2.2f, -8}, {10, 0, 0});
+  K::CameraAndLight({0.6f, 1.7f, -5}, {12, 0, 0});
   GameObject* stage = K::Make("Showroom");
   Model(stage->transform(), "Motorbike1", false, Color::Hex(0xe63946), true);
   Model(stage->transform(), "Motorbike2", false, Color::Hex(0x457b9d), false);

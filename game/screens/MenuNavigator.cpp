@@ -8,6 +8,8 @@
 #include "platform/engine/GamepadButton.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/KeyCode.h"
+#include "platform/engine/RectTransform.h"
+#include "platform/engine/ScrollRect.h"
 #include "platform/engine/Transform.h"
 
 namespace game {
@@ -52,6 +54,16 @@ void MenuNavigator::Select(engine::Button* button) {
   if (!button) return;
   selectedScale_ = button->transform().localScale();
   button->transform().SetLocalScale(selectedScale_ * kHighlightScale);
+  // A button in a scroll list is brought to the list's middle, or the highlight goes out of sight.
+  auto* scroll = button->gameObject().GetComponentInParent<engine::ScrollRect>();
+  if (engine::RectTransform* content = scroll ? scroll->content() : nullptr) {
+    const engine::Vector3 at =
+        scroll->transform().InverseTransformPoint(button->transform().position());
+    scroll->StopMovement();
+    const engine::Vector2 now = content->anchoredPosition();
+    content->SetAnchoredPosition(
+        {scroll->horizontal() ? now.x - at.x : now.x, scroll->vertical() ? now.y - at.y : now.y});
+  }
 }
 
 void MenuNavigator::Move(engine::Vector2 direction) {

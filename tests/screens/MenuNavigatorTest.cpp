@@ -6,6 +6,7 @@
 #include "platform/engine/Button.h"
 #include "platform/engine/GamepadButton.h"
 #include "platform/engine/RectTransform.h"
+#include "platform/engine/ScrollRect.h"
 #include "tests/screens/ScreensFixture.h"
 
 namespace game {
@@ -83,6 +84,29 @@ TEST_F(MenuNavigatorTest, AnOpenModalPanelKeepsTheHighlightInside) {
   EXPECT_EQ(SelectedName(), "Yes");
   Key(engine::KeyCode::Enter);
   EXPECT_EQ(pressed, "Yes ");
+}
+
+TEST_F(MenuNavigatorTest, AButtonInAScrollListIsBroughtToItsMiddle) {
+  engine::GameObject* view = Make("Scroll", canvas);
+  view->AddComponent<engine::RectTransform>()->SetSizeDelta({400, 200});
+  view->transform().SetPosition({960, 200, 0});
+  auto* scroll = view->AddComponent<engine::ScrollRect>();
+  scroll->SetMovementType(engine::ScrollRect::MovementType::Unrestricted);
+  engine::GameObject* content = Make("Content", view);
+  scroll->SetContent(content->AddComponent<engine::RectTransform>());
+  for (int i = 0; i < 4; ++i) {
+    engine::Button* b = MakeButton("Row" + std::to_string(i), content, {0, 0});
+    b->GetComponent<engine::RectTransform>()->SetAnchoredPosition({300.f * i, 0});
+  }
+  Frames(1);
+  Key(engine::KeyCode::DownArrow);  // Play
+  Key(engine::KeyCode::DownArrow);  // down into the list
+  EXPECT_EQ(SelectedName(), "Row0");
+  for (int i = 0; i < 3; ++i) Key(engine::KeyCode::RightArrow);
+  EXPECT_EQ(SelectedName(), "Row3");
+  const engine::Vector3 at =
+      view->transform().InverseTransformPoint(nav->Selected()->transform().position());
+  EXPECT_NEAR(at.x, 0, 1e-3);
 }
 
 TEST_F(MenuNavigatorTest, ThePadsEastButtonIsBack) {
