@@ -11,6 +11,7 @@
 #include "app/ScriptDriver.h"
 #include "app/WindowDemo.h"
 #include "app/WindowedRun.h"
+#include "game/scenes/KeptServices.h"
 #include "game/scenes/SceneCatalog.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -65,6 +66,8 @@ int Main(int argc, char** argv) {
     engine::Log::Error("--scene: there is no scene named \"{}\"", first);
     return 2;
   }
+  // A run that starts past the boot scene still needs what the boot scene would have started.
+  if (!o.scene.empty() && first != game::kBootScene && game::IsGameScene(first)) game::StartKeptServices();
   engine.LoadScene(first);
 
   if (o.headless) return RunHeadless(o, engine);

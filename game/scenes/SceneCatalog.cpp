@@ -6,13 +6,31 @@
 
 namespace game {
 
+namespace {
+struct SceneEntry {
+  const char* name;
+  void (*build)(engine::Scene&);
+};
+// In build-index order.
+constexpr SceneEntry kScenes[] = {
+    {kBootScene, BuildBootScene},
+    {"MenuScene", BuildMenuScene},
+    {"VehicleSelectionScene", BuildVehicleSelectionScene},
+    {"LevelSelectionScene", BuildLevelSelectionScene},
+    {"ItemPurchaseScene", BuildItemPurchaseScene},
+    {"GamePlay", BuildGamePlayScene},
+};
+}  // namespace
+
 void RegisterGameScenes(engine::Engine& engine) {
-  engine.RegisterScene(kBootScene, 0, BuildBootScene);
-  engine.RegisterScene("MenuScene", 1, BuildMenuScene);
-  engine.RegisterScene("VehicleSelectionScene", 2, BuildVehicleSelectionScene);
-  engine.RegisterScene("LevelSelectionScene", 3, BuildLevelSelectionScene);
-  engine.RegisterScene("ItemPurchaseScene", 4, BuildItemPurchaseScene);
-  engine.RegisterScene("GamePlay", 5, BuildGamePlayScene);
+  int index = 0;
+  for (const SceneEntry& s : kScenes) engine.RegisterScene(s.name, index++, s.build);
+}
+
+bool IsGameScene(std::string_view name) {
+  for (const SceneEntry& s : kScenes)
+    if (name == s.name) return true;
+  return false;
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // Every scene of the game, registered with the engine under its name and build index.
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 class Engine;
@@ -13,5 +14,8 @@ namespace game {
 inline constexpr const char* kBootScene = "Boot";
 
 void RegisterGameScenes(engine::Engine& engine);
+
+// One of the scenes above (not a developer's scene such as the window demo).
+bool IsGameScene(std::string_view name);
 
 }  // namespace game

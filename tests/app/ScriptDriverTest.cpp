@@ -343,3 +343,18 @@ TEST_F(DriverTest, ConsentSettingsReachTheConsentLayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run started past the boot scene still has the services the boot scene would have started:
+// the level's first analytics event reaches the analytics service, and the kept objects stay.
+TEST_F(ProgramTest, AStartedSceneHasTheKeptServicesRunning) {
+  ProgramResult r = RunProgram("--headless --scene GamePlay --data-dir " + dir_.string() + " --script " +
+                               WriteScript("wait 2\nprint scene\nprint events\n"));
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("{\"scene\":\"GamePlay\",\"loaded\":[\"GamePlay\"]}"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"GPLevelStarted_Level_0\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"Ads_RewardedRequested\""), std::string::npos) << r.out;
+}
+
+}  // namespace
