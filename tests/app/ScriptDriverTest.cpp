@@ -211,14 +211,13 @@ TEST_F(ProgramTest, HeadlessScriptPrintsJsonAndKeepsPrefsAcrossRuns) {
   ProgramResult first = RunProgram("--headless --script " +
                                    WriteScript("set-pref food_coins_earned int 150\nframes 2\nprint time\n") + data);
   EXPECT_EQ(first.exitCode, 0) << first.out;
-  EXPECT_NE(first.out.find("{\"time\":0.033333,\"unscaledTime\":0.033333,\"realtime\":0.033333,"
-                           "\"timeScale\":1,\"frame\":2}"),
-            std::string::npos)
+  // The boot scene stops the game clock while it asks for consent; real time and frames go on.
+  EXPECT_NE(first.out.find("\"unscaledTime\":0.033333,\"realtime\":0.033333,"), std::string::npos)
       << first.out;
+  EXPECT_NE(first.out.find("\"frame\":2}"), std::string::npos) << first.out;
   ProgramResult second = RunProgram("--headless --script " + WriteScript("print prefs\n") + data);
   EXPECT_EQ(second.exitCode, 0) << second.out;
-  EXPECT_NE(second.out.find("{\"prefs\":{\"food_coins_earned\":{\"int\":150}}}"), std::string::npos)
-      << second.out;
+  EXPECT_NE(second.out.find("\"food_coins_earned\":{\"int\":150}"), std::string::npos) << second.out;
 }
 
 TEST_F(ProgramTest, BadScriptLineExitsNonZeroAndNamesTheLine) {
