@@ -2,6 +2,9 @@
 // result with its coins, and what a failure, a revive and a restart do to the route.
 
 #include "game/progress/GameConstants.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/Texture.h"
 #include "platform/navigator/PlayerMarker.h"
 #include "tests/play/PlayFixture.h"
 
@@ -491,6 +494,50 @@ TEST_F(LevelLoadTest, HoldPoseAndBikePropsFollowTheDelivery) {
   EXPECT_FALSE(player->allowWalk);
   EXPECT_EQ(models->player->transform().parent(), nullptr);
   EXPECT_TRUE(models->player->activeSelf());
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST_F(LevelLoadTest, DishPicturePaintsBoxesAndVehiclesButNotSmoke) {
+  struct Case {
+    const char* tag;
+    const char* picture;
+  };
+  for (Case c : {Case{"Pizza", "pizza"}, Case{"Fish", "fish"}, Case{"Soup", "burger"}}) {
+    SCOPED_TRACE(c.tag);
+    engine_.reset();
+    engine_ = std::make_unique<engine::Engine>();
+    Build({{.dishTag = c.tag}});
+    for (const char* name : {"burger", "king", "pizza", "lasagna", "fish"}) {
+      auto texture = engine::Texture::Solid(name, engine::Color::white());
+      if (std::string(name) == "burger") models->burgerTexture = texture;
+      if (std::string(name) == "king") models->kingDealTexture = texture;
+      if (std::string(name) == "pizza") models->pizzaTexture = texture;
+      if (std::string(name) == "lasagna") models->lasagnaTexture = texture;
+      if (std::string(name) == "fish") models->fishTexture = texture;
+    }
+    auto paint = [](engine::GameObject* target, const char* texture) {
+      auto* r = target->AddComponent<engine::MeshRenderer>();
+      auto m = std::make_shared<engine::Material>("m");
+      m->mainTexture = engine::Texture::Solid(texture, engine::Color::white());
+      r->SetSharedMaterial(m);
+      return r;
+    };
+    auto* box = paint(models->foodBox.get(), "Crate");
+    auto* van = paint(&models->vehicles[3]->transform().GetChild(0)->gameObject(), "Paint");
+    auto* smoke =
+        paint(&models->vehicles[0]->transform().GetChild(0)->gameObject(), "Exhaust_SMOKE");
+    Frames(1);
+    RunFor(0.5);
+    EXPECT_EQ(box->material()->mainTexture->name, c.picture);
+    EXPECT_FALSE(models->vehicles[3]->activeSelf());
+    EXPECT_EQ(van->material()->mainTexture->name, c.picture) << "hidden vehicles are painted too";
+    EXPECT_EQ(smoke->material()->mainTexture->name, "Exhaust_SMOKE");
+  }
 }
 
 }  // namespace

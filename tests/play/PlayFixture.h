@@ -60,6 +60,7 @@ struct LevelSetup {
   int32_t amount = 140;
   LevelManager::ItemType itemType = LevelManager::ItemType::L1;
   int customers = 1;
+  std::string dishTag = "Burger";
 };
 
 // The route shape of a level with `customers` customers.
@@ -302,7 +303,7 @@ class PlayTest : public ::testing::Test {
             .SetPosition({float(n) * 100 + 10, 0, float(k) * 5});
       record.initialPositions = start;
       auto* dish = Obj("Trifle", &root->transform(), false);
-      dish->tag = "Burger";
+      dish->tag = setup.dishTag;
       record.probeItems.push_back(dish);
       int index = 0;
       for (State s : RouteFor(setup.customers)) {
