@@ -24,10 +24,12 @@ engine::Vector2 TouchLookInput(const joystick::Joystick* stick, float factor) {
     if (index >= count) return {};
     touch = engine::Input::GetTouch(index);
   } else {
-    // Keys or a scripted hold move the joystick with no finger of their own on it.
-    const bool moving = stick && (stick->Vertical() != 0 || stick->Horizontal() != 0);
-    if (count == 1 && moving) return {};
-    const int index = moving ? 1 : 0;
+    // A scripted hold stands for a thumb on the joystick that the touches do not show. Keys and
+    // the game controller move it with no thumb at all, so every finger is free to look.
+    const bool thumb =
+        stick && stick->hasScriptedHold() && (stick->Vertical() != 0 || stick->Horizontal() != 0);
+    if (count == 1 && thumb) return {};
+    const int index = thumb ? 1 : 0;
     if (index >= count) return {};
     touch = engine::Input::GetTouch(index);
   }

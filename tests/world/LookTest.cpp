@@ -23,6 +23,8 @@ struct LookCase {
   // The fingers' events, one list per frame.
   std::vector<std::vector<TouchEvent>> frames;
   Vector2 expected;
+  // The cook walks by the keys meanwhile.
+  bool keys = false;
 };
 
 constexpr Vector2 kStick{260, 260};    // the joystick's centre
@@ -64,6 +66,11 @@ TEST_F(LookTest, TouchesGiveTheRigItsInputByTheRulesOfTheJoystickAndTheControls)
        true,
        {{{1, Finger::Down, kButton}}, {{1, Finger::Move, {1660, 880}}}},
        {0, 0}},
+      {"walking by the keys while one finger drags",
+       true,
+       {{{1, Finger::Down, kView}}, {{1, Finger::Move, {1220, 600}}}},
+       {0.7f, 0},
+       true},
       {"controls refused while dragging",
        false,
        {{{1, Finger::Down, kView}}, {{1, Finger::Move, {1260, 630}}}},
@@ -87,9 +94,16 @@ TEST_F(LookTest, TouchesGiveTheRigItsInputByTheRulesOfTheJoystickAndTheControls)
     // Something else left an input on the rig: the controller writes over it every frame.
     freeLook->SetHorizontalInput(5);
     freeLook->SetVerticalInput(5);
+    if (c.keys) {
+      stick->readDevices = true;
+      engine::Input::InjectKey(engine::KeyCode::W, true);
+    }
     for (const auto& frame : c.frames) {
       for (const TouchEvent& e : frame) Finger(e.id, e.action, e.at);
       Frames(1);
+    }
+    if (c.keys) {
+      EXPECT_GT(stick->Vertical(), 0) << "the keys move the joystick";
     }
     EXPECT_NEAR(freeLook->xAxis.inputValue, c.expected.x, 1e-4);
     EXPECT_NEAR(freeLook->yAxis.inputValue, c.expected.y, 1e-4);
@@ -182,7 +196,7 @@ TEST_F(FlyTest, ManyTurnsBothWaysNeverLeaveARoll) {
   }
 }
 
-TEST_F(FlyTest, AJoystickHeldByKeysLeavesASingleFingerToIt) {
+TEST_F(FlyTest, AScriptedHoldCountsAsAThumbOnTheJoystick) {
   game::CameraFPS* fly = Fly({0, 0, 0});
   fly->joystick->SetScriptedHold(0, 0.5f);
   Finger(1, Finger::Down, kView);
