@@ -73,7 +73,9 @@ void GameModels::Describe(engine::TypeBuilder<GameModels>& t) {
       .Field("levelManager", &M::levelManager)
       .Op("InitializeModels", &M::InitializeModels)
       .Op("ActivePlayerProbe", &M::ActivePlayerProbe)
-      .Op("IsOneCustomer", &M::IsOneCustomer);
+      .Op("Customer", &M::Customer)
+      .Op("IsOneCustomer", &M::IsOneCustomer)
+      .Op("CustomerCount", &M::CustomerCount);
 }
 
 LevelManager* GameModels::Levels() {

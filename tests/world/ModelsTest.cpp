@@ -118,6 +118,12 @@ TEST_F(ModelsTest, OnlyTheLevelsCustomersShowAndTheServedOneIsPicked) {
       EXPECT_EQ(groups.GetChild(i)->gameObject().activeSelf(), i == c.level) << "group " << i;
     EXPECT_EQ(models->Customer(), &groups.GetChild(c.level)->GetChild(c.served)->gameObject());
     EXPECT_EQ(models->IsOneCustomer(), c.one);
+    // The driver's call reaches the same answers.
+    engine::Value served, count;
+    ASSERT_EQ(engine::Registry::Invoke(*models, "Customer", {}, &served), "");
+    ASSERT_EQ(engine::Registry::Invoke(*models, "CustomerCount", {}, &count), "");
+    EXPECT_EQ(std::get<engine::Object*>(served), models->Customer());
+    EXPECT_EQ(Number(count), c.level + 1);
   }
 }
 
