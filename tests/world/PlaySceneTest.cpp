@@ -1,0 +1,49 @@
+// The world's components in the built play scene, as the first level's load leaves them.
+
+#include "game/scenes/GamePlayScene.h"
+#include "game/services/TaskHandler.h"
+#include "tests/world/WorldFixture.h"
+
+namespace world_test {
+namespace {
+
+class PlaySceneTest : public WorldTest {
+ protected:
+  PlaySceneTest() { game::TaskHandler::tasks.clear(); }
+  ~PlaySceneTest() override {
+    engine_.reset();
+    game::TaskHandler::tasks.clear();
+  }
+};
+
+TEST_F(PlaySceneTest, TheFirstLoadParksTheChosenVehicleHidesTheOthersAndPaintsThemAll) {
+  engine::Prefs::SetInt("food_selected_vehicle", 2);
+  engine_->RegisterScene("GamePlay", 1, game::BuildGamePlayScene);
+  ASSERT_TRUE(engine_->LoadScene("GamePlay"));
+  Frames(5, 0.25);
+  game::GameManager* gm = game::GameManager::Instance();
+  ASSERT_NE(gm, nullptr);
+  game::VehicleController& v = *gm->vehicleController;
+  game::GameModels& m = *gm->gameModels;
+  ASSERT_EQ(v.currentVehicle.get(), m.vehicles[2].get());
+  ASSERT_EQ(gm->levelManager->CurrentLevel(), 0);
+  GameObject* dish = gm->levelManager->CurrentRecord()->probeItems[0].get();
+  ASSERT_EQ(dish->tag, "Lasagna");
+  for (size_t i = 0; i < 4; ++i) {
+    GameObject* vehicle = m.vehicles[i].get();
+    SCOPED_TRACE(vehicle->name);
+    EXPECT_EQ(vehicle->activeSelf(), i == 2);
+    EXPECT_EQ(vehicle->GetComponent<engine::Rigidbody>()->constraints(), 126);
+    EXPECT_FALSE(vehicle->GetComponent<game::PointerFollow>()->enabled());
+    auto* frame =
+        vehicle->transform().Find("Frame")->gameObject().GetComponent<engine::MeshRenderer>();
+    EXPECT_EQ(TextureOf(frame), m.lasagnaTexture->name);
+  }
+  EXPECT_TRUE(gm->settingManager->playerCamera->activeSelf());
+  EXPECT_TRUE(gm->uiManager->playerControlPanel->activeSelf());
+  EXPECT_FALSE(m.clock->activeSelf());
+  EXPECT_EQ(m.player->transform().parent(), nullptr);
+}
+
+}  // namespace
+}  // namespace world_test
