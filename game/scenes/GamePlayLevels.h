@@ -1,15 +1,21 @@
 #pragma once
-// The levels of the play scene as content/levels.json gives them, read and checked whole, so that
-// a bad file is refused with every problem named before anything is built.
+// The levels of the play scene as content/levels.json gives them, and the town, the kitchen and
+// the models it is built from, read and checked whole, so that bad content is refused with every
+// problem named before anything is built.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "game/play/CheckPoint.h"
 #include "game/play/LevelManager.h"
+#include "platform/engine/Color.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Prefab.h"
+#include "platform/navigator/RoadGraph.h"
 
 namespace engine {
 class ContentDoc;
@@ -45,11 +51,55 @@ struct GamePlayLevel {
 inline constexpr const char* kGamePlayDishes[] = {"Burger", "King Deal", "Pizza", "Lasagna",
                                                   "Fish"};
 
+using PrefabRef = std::shared_ptr<const engine::Prefab>;
+
+// content/town.json: where everything stands in the town, with the look of the day.
+struct GamePlayTown {
+  engine::Color fogColor;
+  float fogStart = 0, fogEnd = 0;
+  engine::Vector3 lightRotation;
+  float lightIntensity = 1;
+  engine::Color ambient;
+  GamePlayPlace restaurant;
+  std::shared_ptr<const navigator::RoadGraph> roads;
+  PrefabRef ground;
+  std::vector<PrefabRef> surfaces, buildings, props;
+};
+
+// content/kitchen.json, in the kitchen's own frame.
+struct GamePlayKitchen {
+  GamePlayPlace cookStart;
+  std::vector<PrefabRef> parts;
+  // In the order of the item catalogue: cheese machine, small oven, big oven, refrigerator.
+  std::array<PrefabRef, 4> machines;
+  PrefabRef foodBox, clock;
+  engine::Vector3 clockCamera;
+};
+
+// The models the play code moves about, each checked for the children it looks up.
+struct GamePlayModels {
+  PrefabRef cook;
+  std::vector<PrefabRef> customers;
+  // One per entry of kGamePlayDishes, in that order.
+  std::array<PrefabRef, 5> dishes;
+};
+
+struct GamePlayWorld {
+  GamePlayTown town;
+  GamePlayKitchen kitchen;
+  GamePlayModels models;
+};
+
 // Null, with `error` naming the file, the place and what is wrong, for a document that does not
 // describe playable levels.
 std::optional<std::vector<GamePlayLevel>> ReadGamePlayLevels(engine::ContentDoc& doc,
                                                              std::string* error);
 // content/levels.json.
 std::optional<std::vector<GamePlayLevel>> LoadGamePlayLevels(std::string* error);
+
+// The town, the kitchen and the models from content/ (prefabs from content/prefabs). The game's
+// textures must be registered first, since parts name them. Null, with every problem named in
+// `error`, when any of it is missing or wrong.
+std::optional<GamePlayWorld> LoadGamePlayWorld(std::string* error);
 
 }  // namespace game

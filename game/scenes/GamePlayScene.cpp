@@ -1,5 +1,6 @@
 #include "game/scenes/GamePlayScene.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "game/screens/RewardAdWait.h"
 #include "game/world/AudioManager.h"
 #include "game/world/CustomerController.h"
+#include "game/world/DishTextures.h"
 #include "game/world/GameModels.h"
 #include "game/world/PointerFollow.h"
 #include "game/world/SettingManager.h"
@@ -44,7 +46,9 @@
 #include "platform/engine/Mesh.h"
 #include "platform/engine/MeshRenderer.h"
 #include "platform/engine/ParticleSystem.h"
+#include "platform/engine/Prefab.h"
 #include "platform/engine/RectTransform.h"
+#include "platform/engine/RenderSystem.h"
 #include "platform/engine/Rigidbody.h"
 #include "platform/engine/Slider.h"
 #include "platform/engine/Synth.h"
@@ -89,6 +93,92 @@ GameObject* Shape(const std::string& name, Transform* parent, engine::Mesh::Prim
   material->mainTexture = std::move(texture);
   renderer->SetSharedMaterial(material);
   return go;
+}
+
+// The level's dish among the dish props; the level reader has made sure there is one by the name.
+const PrefabRef& DishPrefab(const GamePlayModels& prefabs, const std::string& name) {
+  for (size_t i = 0; i < prefabs.dishes.size(); ++i)
+    if (name == kGamePlayDishes[i]) return prefabs.dishes[i];
+  return prefabs.dishes[0];
+}
+
+// What a merged renderer draws with: parts that agree on all of it share a submesh.
+struct MergedLook {
+  std::shared_ptr<engine::Texture> texture;
+  bool flat = true;
+  Color emission;
+  Vector2 textureScale, textureOffset;
+  bool Same(const engine::Material& m) const {
+    return texture == m.mainTexture && flat == m.flatShading && emission == m.emission &&
+           textureScale == m.mainTextureScale && textureOffset == m.mainTextureOffset;
+  }
+};
+
+struct MergeSet {
+  std::vector<engine::Mesh::Part> parts;
+  std::vector<MergedLook> looks;
+};
+
+void CollectStatic(GameObject& go, const engine::Matrix4x4& parentMatrix,
+                   std::array<MergeSet, 2>& sets) {
+  if (!go.activeSelf()) return;
+  const Transform& t = go.transform();
+  const engine::Matrix4x4 matrix =
+      parentMatrix * engine::Matrix4x4::TRS(t.localPosition(), t.localRotation(), t.localScale());
+  auto* r = go.GetComponent<engine::MeshRenderer>();
+  if (r && r->mesh && r->sharedMaterials().size() == 1 && r->sharedMaterials()[0]) {
+    const engine::Material& m = *r->sharedMaterials()[0];
+    MergeSet& set = sets[r->castShadows ? 1 : 0];
+    size_t look = 0;
+    while (look < set.looks.size() && !set.looks[look].Same(m)) ++look;
+    if (look == set.looks.size())
+      set.looks.push_back(
+          {m.mainTexture, m.flatShading, m.emission, m.mainTextureScale, m.mainTextureOffset});
+    set.parts.push_back({r->mesh, matrix, m.color, static_cast<int>(look)});
+    r->SetEnabled(false);
+  }
+  for (int i = 0; i < t.childCount(); ++i) CollectStatic(t.GetChild(i)->gameObject(), matrix, sets);
+}
+
+// The town's static models are drawn as a few merged meshes instead of some two thousand
+// renderers; each part keeps its object, its name and its collider, only its own drawing is off.
+void MergeStatic(GameObject& holder) {
+  std::array<MergeSet, 2> sets;
+  const Transform& t = holder.transform();
+  for (int i = 0; i < t.childCount(); ++i)
+    CollectStatic(t.GetChild(i)->gameObject(), engine::Matrix4x4::identity(), sets);
+  for (size_t shadows = 0; shadows < sets.size(); ++shadows) {
+    const MergeSet& set = sets[shadows];
+    if (set.parts.empty()) continue;
+    GameObject* merged =
+        Make(holder.name + (shadows ? "Merged" : "MergedFlat"), &holder.transform());
+    auto* r = merged->AddComponent<engine::MeshRenderer>();
+    r->mesh = std::make_shared<engine::Mesh>(engine::Mesh::Merge(set.parts, merged->name));
+    r->castShadows = shadows == 1;
+    std::vector<std::shared_ptr<engine::Material>> materials;
+    for (const MergedLook& look : set.looks) {
+      auto m = std::make_shared<engine::Material>(merged->name);
+      m->mainTexture = look.texture;
+      m->flatShading = look.flat;
+      m->emission = look.emission;
+      m->mainTextureScale = look.textureScale;
+      m->mainTextureOffset = look.textureOffset;
+      materials.push_back(std::move(m));
+    }
+    r->SetSharedMaterials(std::move(materials));
+  }
+}
+
+void BuildTown(const GamePlayTown& town, Transform& world) {
+  GameObject* root = Make("Town", &world);
+  town.ground->Instantiate(&root->transform());
+  GameObject* surfaces = Make("Surfaces", &root->transform());
+  for (const PrefabRef& p : town.surfaces) p->Instantiate(&surfaces->transform());
+  GameObject* buildings = Make("Buildings", &root->transform());
+  for (const PrefabRef& p : town.buildings) p->Instantiate(&buildings->transform());
+  GameObject* props = Make("Props", &root->transform());
+  for (const PrefabRef& p : town.props) p->Instantiate(&props->transform());
+  for (GameObject* holder : {surfaces, buildings, props}) MergeStatic(*holder);
 }
 
 // --- interface ---
@@ -146,24 +236,25 @@ void CoinRow(Transform& panel, const std::string& name, float y, engine::Ref<Gam
 }  // namespace
 
 void BuildGamePlayScene(engine::Scene&) {
+  // Parts name the game's textures, so they are in the library before any content is read.
+  RegisterGameTextures();
   std::string error;
   std::optional<std::vector<GamePlayLevel>> content = LoadGamePlayLevels(&error);
   if (!content) {
     engine::Log::Error("GamePlay: the levels cannot be played: {}", error);
     return;
   }
+  std::optional<GamePlayWorld> worldContent = LoadGamePlayWorld(&error);
+  if (!worldContent) {
+    engine::Log::Error("GamePlay: the scene cannot be built from its content: {}", error);
+    return;
+  }
   const std::vector<GamePlayLevel>& levelData = *content;
+  const GamePlayTown& town = worldContent->town;
+  const GamePlayKitchen& kitchenData = worldContent->kitchen;
+  const GamePlayModels& prefabs = worldContent->models;
   engine::Engine& engine = engine::Engine::Current();
   engine::Engine::ConstructionScope scope(engine);
-
-  auto dishTexture = [](const char* name, uint32_t hex) {
-    return engine::Texture::Solid(name, Color::Hex(hex));
-  };
-  auto burger = dishTexture("DishBurger", 0xc8553d);
-  auto kingDeal = dishTexture("DishKingDeal", 0xf28f3b);
-  auto pizza = dishTexture("DishPizza", 0xe4572e);
-  auto lasagna = dishTexture("DishLasagna", 0xb56576);
-  auto fish = dishTexture("DishFish", 0x4f9d69);
 
   // Music holder: the boot scene brings one; a copy here removes itself when one is kept.
   GameObject* audioObject = Make("AudioManager");
@@ -191,19 +282,28 @@ void BuildGamePlayScene(engine::Scene&) {
   GameObject* managerObject = Make("GameManager");
   auto* manager = managerObject->AddComponent<GameManager>();
 
-  // Light, ground and kitchen.
+  // Light, fog and the town.
   GameObject* sun = Make("Sun");
-  sun->AddComponent<engine::Light>();
-  sun->transform().SetEulerAngles({48, -35, 0});
+  sun->AddComponent<engine::Light>()->intensity = town.lightIntensity;
+  sun->transform().SetEulerAngles(town.lightRotation);
+  if (auto* render = engine.FindSystem<engine::RenderSystem>()) {
+    render->environment.ambient = town.ambient;
+    render->environment.fog = true;
+    render->environment.fogColor = town.fogColor;
+    render->environment.fogStart = town.fogStart;
+    render->environment.fogEnd = town.fogEnd;
+  }
   GameObject* world = Make("World");
-  Shape("Ground", &world->transform(), engine::Mesh::Primitive::Plane, {0, 0, 0}, {50, 1, 50},
-        Color::Hex(0x9bc47a));
+  BuildTown(town, world->transform());
   GameObject* kitchen = Make("Kitchen", &world->transform());
-  kitchen->transform().SetPosition({-35, 0, 26});
-  Shape("Floor", &kitchen->transform(), engine::Mesh::Primitive::Box, {0, 0.02f, 0},
-        {16, 0.04f, 12}, Color::Hex(0xe9d8a6));
-  Shape("Counter", &kitchen->transform(), engine::Mesh::Primitive::Box, {0, 0.45f, 0.6f},
-        {5, 0.9f, 1}, Color::Hex(0xbc6c25));
+  Place(kitchen, town.restaurant);
+  for (const PrefabRef& part : kitchenData.parts) part->Instantiate(&kitchen->transform());
+  // A model made in the kitchen's frame, then handed to its holder where it stands.
+  auto inKitchen = [&kitchen](const PrefabRef& prefab, Transform* holder) {
+    GameObject* go = prefab->Instantiate(&kitchen->transform());
+    if (holder) go->transform().SetParent(holder, true);
+    return go;
+  };
 
   // Cameras.
   GameObject* mainCamera = Make("Main Camera");
@@ -217,67 +317,45 @@ void BuildGamePlayScene(engine::Scene&) {
   auto* rig = playerCamera->AddComponent<rig::FreeLookRig>();
   rig->driven = &mainCamera->transform();
   GameObject* clockCamera = Make("ClockCamera", nullptr, false);
+  clockCamera->transform().SetPosition(
+      kitchen->transform().TransformPoint(kitchenData.clockCamera));
   clockCamera->AddComponent<engine::Camera>()->depth = 1;
 
   // The cook.
-  GameObject* cook = Make("Player");
-  cook->tag = "Player";
-  auto* body = cook->AddComponent<engine::Rigidbody>();
-  body->SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
-  cook->AddComponent<engine::CircleCollider>()->SetRadius(0.4f);
-  Shape("Body", &cook->transform(), engine::Mesh::Primitive::Capsule, {0, 0.9f, 0},
-        {0.7f, 0.9f, 0.7f}, Color::Hex(0xffffff));
+  GameObject* cook = prefabs.cook->Instantiate();
+  cook->transform().SetPosition(
+      kitchen->transform().TransformPoint(kitchenData.cookStart.position));
+  cook->transform().SetEulerAngles(kitchenData.cookStart.rotation);
   rig->follow = &cook->transform();
   auto* player = cook->AddComponent<character::PlayerController>();
-  player->pointer = &Shape("Arrow", &cook->transform(), engine::Mesh::Primitive::Cone, {0, 2.6f, 0},
-                           {0.5f, 0.8f, 0.5f}, Color::Hex(0xffc93c))
-                         ->transform();
-  GameObject* props = Make("HandProps", &cook->transform());
-  for (const char* dish : kGamePlayDishes)
-    Shape(dish, &props->transform(), engine::Mesh::Primitive::Box, {0, 1.1f, 0.45f},
-          {0.4f, 0.15f, 0.4f}, Color::Hex(0xf6bd60))
-        ->SetActive(false);
-  GameObject* carriedBox = Shape("FoodBox", &cook->transform(), engine::Mesh::Primitive::Box,
-                                 {0, 1.1f, 0.45f}, {0.6f, 0.45f, 0.6f}, Color::white(), burger);
-  carriedBox->SetActive(false);
+  player->pointer = cook->transform().Find("Pointer");
 
   // Models.
   GameObject* modelsObject = Make("GameModels");
   auto* models = modelsObject->AddComponent<GameModels>();
   Transform* m = &modelsObject->transform();
   models->player = cook;
-  models->playerProbes = props;
-  models->playerFoodBox = carriedBox;
-  models->foodBox = Shape("FoodBox", m, engine::Mesh::Primitive::Box, {0, 0, 0},
-                          {0.6f, 0.45f, 0.6f}, Color::white(), burger);
-  GameObject* clock = Make("Clock", m);
-  Shape("Face", &clock->transform(), engine::Mesh::Primitive::Cylinder, {0, 0, 0},
-        {0.8f, 0.05f, 0.8f}, Color::white());
-  Make("Rim", &clock->transform());
-  GameObject* needle = Make("Needle", &clock->transform());
-  Shape("Hand", &needle->transform(), engine::Mesh::Primitive::Box, {0, 0.2f, 0},
-        {0.04f, 0.4f, 0.04f}, Color::Hex(0x3b2a20));
-  Make("Marks", &clock->transform());
-  Make("Glass", &clock->transform());
-  Make("CameraSpot", &clock->transform())->transform().SetLocalPosition({4, 0, 0});
-  models->clock = clock;
-  const char* machineNames[] = {"CheeseMachine", "SmallOven", "BigOven", "Fridge"};
-  const float machineX[] = {-5.2f, -2.2f, 1.9f, 6.4f};
+  models->playerProbes = &cook->transform().Find("PlayerProbes")->gameObject();
+  models->playerFoodBox = &cook->transform().Find("PlayerFoodBox")->gameObject();
+  models->foodBox = inKitchen(kitchenData.foodBox, m);
+  models->clock = inKitchen(kitchenData.clock, m);
   std::vector<GameObject*> machines;
-  for (int i = 0; i < 4; ++i)
-    machines.push_back(Shape(machineNames[i], &kitchen->transform(), engine::Mesh::Primitive::Box,
-                             {machineX[i], 0.8f, 5.2f}, {1.6f, 1.6f, 1.2f}, Color::Hex(0xa3a3a3)));
+  for (const PrefabRef& machine : kitchenData.machines)
+    machines.push_back(machine->Instantiate(&kitchen->transform()));
   models->cheeseMachine = machines[0];
   models->smallOven = machines[1];
   models->bigOven = machines[2];
   models->fridge = machines[3];
-  models->burgerTexture = burger;
-  models->kingDealTexture = kingDeal;
-  models->pizzaTexture = pizza;
-  models->lasagnaTexture = lasagna;
-  models->fishTexture = fish;
+  auto dishPicture = [](size_t i) { return engine::TextureLibrary::Find(kDishTextureNames[i]); };
+  models->burgerTexture = dishPicture(0);
+  models->kingDealTexture = dishPicture(1);
+  models->pizzaTexture = dishPicture(2);
+  models->lasagnaTexture = dishPicture(3);
+  models->fishTexture = dishPicture(4);
 
-  // Vehicles, in the order of the stored choice.
+  // Vehicles, in the order of the stored choice. These stay the simple stand-ins until the world
+  // tests and the dish painter know the vehicle prefabs' own parts.
+  std::shared_ptr<engine::Texture> burger = models->burgerTexture;
   GameObject* holder = Make("Vehicles");
   auto* vehicles = holder->AddComponent<VehicleController>();
   const char* vehicleNames[] = {"Motorbike1", "Motorbike2", "Van1", "Van2"};
@@ -315,19 +393,17 @@ void BuildGamePlayScene(engine::Scene&) {
     models->vehicles[static_cast<size_t>(i)] = v;
   }
 
-  // Customers: one group per level, one child per customer, in delivery order.
+  // Customers: one group per level, one child per customer, in delivery order; the four people
+  // take turns so that neighbouring orders are not the same face.
   GameObject* customers = Make("Customers");
   models->customers = customers;
   for (size_t n = 0; n < levelData.size(); ++n) {
     GameObject* group = Make("Level" + std::to_string(n + 1), &customers->transform());
     for (size_t k = 0; k < levelData[n].customers.size(); ++k) {
-      GameObject* c = Make("Customer" + std::to_string(k + 1), &group->transform());
+      const PrefabRef& person = prefabs.customers[(n + k) % prefabs.customers.size()];
+      GameObject* c = person->Instantiate(&group->transform());
+      c->name = "Customer" + std::to_string(k + 1);
       Place(c, levelData[n].customers[k]);
-      Shape("Dish", &c->transform(), engine::Mesh::Primitive::Box, {0, 1.1f, 0.45f},
-            {0.4f, 0.15f, 0.4f}, Color::Hex(0xf6bd60))
-          ->SetActive(false);
-      Shape("Body", &c->transform(), engine::Mesh::Primitive::Capsule, {0, 0.9f, 0},
-            {0.7f, 0.9f, 0.7f}, Color::Hex(0x84a59d));
       c->AddComponent<CustomerController>();
     }
   }
@@ -352,8 +428,8 @@ void BuildGamePlayScene(engine::Scene&) {
     Place(Make("FoodBox", &start->transform()), level.foodBox);
     Place(Make("Clock", &start->transform()), level.clock);
     record.initialPositions = start;
-    GameObject* dish = Shape(level.dishName, &root->transform(), engine::Mesh::Primitive::Box,
-                             {0, 0, 0}, {0.4f, 0.15f, 0.4f}, Color::Hex(0xf6bd60));
+    GameObject* dish = DishPrefab(prefabs, level.dishName)->Instantiate(&root->transform());
+    dish->name = level.dishName;
     dish->tag = level.dishTag;
     dish->SetActive(false);
     record.probeItems.push_back(dish);
@@ -401,9 +477,11 @@ void BuildGamePlayScene(engine::Scene&) {
   ui->carControlPanel = carkit::DrivePanel::Create(canvas, "CarControls");
   ui->carControlPanel->SetActive(false);
   navigator::MiniMap* map = navigator::MiniMap::Create(canvas, 360);
+  map->roads = town.roads;
   ui->map = map;
   auto* guide = map->gameObject().AddComponent<navigator::RouteGuide>();
   guide->map = map;
+  guide->roads = town.roads;
   ui->navigator = guide;
 
   GameObject* alert = Panel(canvas, "AlertPanel", {1100, 640}, Color::Hex(0xfff3e0));
