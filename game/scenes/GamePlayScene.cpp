@@ -17,6 +17,7 @@
 #include "game/screens/LevelLoader.h"
 #include "game/screens/RewardAdWait.h"
 #include "game/world/AudioManager.h"
+#include "game/world/CameraController.h"
 #include "game/world/CustomerController.h"
 #include "game/world/DishTextures.h"
 #include "game/world/GameModels.h"
@@ -327,6 +328,15 @@ void BuildGamePlayScene(engine::Scene&) {
       kitchen->transform().TransformPoint(kitchenData.cookStart.position));
   cook->transform().SetEulerAngles(kitchenData.cookStart.rotation);
   rig->follow = &cook->transform();
+  // Behind the cook on the middle orbit, and there from the first frame rather than once the rig
+  // has run, so nothing is drawn from where the camera was made.
+  rig->SetHorizontalValue(kitchenData.cookStart.rotation.y);
+  rig->SetVerticalValue(0.5f);
+  mainCamera->transform().SetPosition(rig->CameraPosition());
+  mainCamera->transform().LookAt(rig->LookPoint());
+  auto* look = mainCamera->AddComponent<CameraController>();
+  look->freeLookRig = rig;
+  look->target = &cook->transform();
   auto* player = cook->AddComponent<character::PlayerController>();
   player->pointer = cook->transform().Find("Pointer");
 
@@ -339,6 +349,8 @@ void BuildGamePlayScene(engine::Scene&) {
   models->playerFoodBox = &cook->transform().Find("PlayerFoodBox")->gameObject();
   models->foodBox = inKitchen(kitchenData.foodBox, m);
   models->clock = inKitchen(kitchenData.clock, m);
+  // Already facing the clock, so turning to it before moving to its spot keeps it framed.
+  clockCamera->transform().LookAt(models->clock->transform().position());
   std::vector<GameObject*> machines;
   for (const PrefabRef& machine : kitchenData.machines)
     machines.push_back(machine->Instantiate(&kitchen->transform()));
