@@ -23,6 +23,7 @@
 #include "game/world/GameModels.h"
 #include "game/world/PointerFollow.h"
 #include "game/world/SettingManager.h"
+#include "game/world/TallScreenUIScaler.h"
 #include "game/world/VehicleController.h"
 #include "platform/bikekit/BikeCamera.h"
 #include "platform/bikekit/BikeController.h"
@@ -472,6 +473,7 @@ void BuildGamePlayScene(engine::Scene&) {
   GameObject* canvasObject = Make("Canvas");
   canvasObject->AddComponent<engine::RectTransform>();
   canvasObject->AddComponent<engine::CanvasScaler>();
+  canvasObject->AddComponent<TallScreenUIScaler>();
   canvasObject->AddComponent<engine::Canvas>();
   Transform& canvas = canvasObject->transform();
   auto* ui = canvasObject->AddComponent<UIManager>();
