@@ -4,6 +4,7 @@
 // loader and the wait dialog. Levels are described by a table so that each test says only what
 // matters to it.
 
+#include "tests/support/LogLines.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,24 +73,7 @@ inline std::vector<State> RouteFor(int customers) {
   return route;
 }
 
-class LogLines {
- public:
-  LogLines() {
-    handle_ = engine::Log::AddListener([this](engine::LogLevel level, std::string_view line) {
-      if (level != engine::LogLevel::Info) lines.emplace_back(line);
-    });
-  }
-  ~LogLines() { engine::Log::RemoveListener(handle_); }
-  bool Contains(std::string_view part) const {
-    for (const std::string& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-
- private:
-  int handle_ = 0;
-};
+using LogLines = kctest::LogLines;
 
 class PlayTest : public ::testing::Test {
  protected:

@@ -3,6 +3,7 @@
 // an in-memory preference store, every scene name registered (empty), a loader overlay, a
 // wait dialog, a fixed local clock, and the analytics events the screens log.
 
+#include "tests/support/LogLines.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -39,36 +40,7 @@ inline constexpr double kFrame = 1.0 / 60.0;
 // The moment every test's clock stands at, unless it moves it.
 inline const LocalDateTime kNow{2026, 12, 23, 14, 5, 9};
 
-class LogLines {
- public:
-  LogLines() {
-    handle_ = engine::Log::AddListener([this](engine::LogLevel level, std::string_view line) {
-      std::lock_guard lock(mutex_);
-      lines_.emplace_back(level, std::string(line));
-    });
-  }
-  ~LogLines() { engine::Log::RemoveListener(handle_); }
-  LogLines(const LogLines&) = delete;
-  LogLines& operator=(const LogLines&) = delete;
-
-  std::vector<std::string> At(engine::LogLevel level) const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    for (auto& [l, line] : lines_)
-      if (l == level) out.push_back(line);
-    return out;
-  }
-  bool Has(engine::LogLevel level, std::string_view part) const {
-    for (const std::string& line : At(level))
-      if (line.find(part) != std::string::npos) return true;
-    return false;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::pair<engine::LogLevel, std::string>> lines_;
-  int handle_ = 0;
-};
+using LogLines = kctest::LogLines;
 
 class ScreensTest : public ::testing::Test {
  protected:

@@ -2,6 +2,7 @@
 // A fresh engine per test at the headless frame step, an empty timed-task list, and a capture of
 // log lines.
 
+#include "tests/support/LogLines.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,35 +21,7 @@ namespace game::testing {
 
 inline constexpr double kFrame = 1.0 / 60.0;
 
-class LogLines {
- public:
-  LogLines() {
-    handle_ = engine::Log::AddListener([this](engine::LogLevel level, std::string_view line) {
-      std::lock_guard lock(mutex_);
-      lines_.emplace_back(level, std::string(line));
-    });
-  }
-  ~LogLines() { engine::Log::RemoveListener(handle_); }
-  LogLines(const LogLines&) = delete;
-  LogLines& operator=(const LogLines&) = delete;
-
-  std::vector<std::string> At(engine::LogLevel level) const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    for (auto& [l, line] : lines_)
-      if (l == level) out.push_back(line);
-    return out;
-  }
-  void Clear() {
-    std::lock_guard lock(mutex_);
-    lines_.clear();
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::pair<engine::LogLevel, std::string>> lines_;
-  int handle_ = 0;
-};
+using LogLines = kctest::LogLines;
 
 class ServicesTest : public ::testing::Test {
  protected:

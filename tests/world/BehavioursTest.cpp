@@ -55,7 +55,7 @@ TEST_F(BehavioursTest, ARiderWithoutABikeOrWithoutTheLayerIsLeftAlone) {
   rider->AddComponent<game::PlayerAnimation>();
   Frames(5);
   EXPECT_EQ(rider->GetComponent<engine::Animator>()->GetLayerWeight(1), 0);
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(log.Problems().empty());
 }
 
 TEST_F(BehavioursTest, TheSpinTurnsAboutTheObjectsOwnZAxisAtItsSpeed) {

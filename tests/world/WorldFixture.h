@@ -4,6 +4,7 @@
 // panels, the cameras and the rig, the cook with a joystick, the four vehicles and the models.
 // Each test sets up what it needs and starts the scene with one frame.
 
+#include "tests/support/LogLines.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -59,26 +60,7 @@ using Controls = game::SettingManager::Controls;
 
 inline constexpr double kFrame = 1.0 / 60.0;
 
-class LogLines {
- public:
-  LogLines() {
-    handle_ = engine::Log::AddListener([this](engine::LogLevel level, std::string_view line) {
-      if (level != engine::LogLevel::Info) lines.emplace_back(line);
-    });
-  }
-  ~LogLines() { engine::Log::RemoveListener(handle_); }
-  LogLines(const LogLines&) = delete;
-  LogLines& operator=(const LogLines&) = delete;
-  bool Contains(std::string_view part) const {
-    for (const std::string& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-
- private:
-  int handle_ = 0;
-};
+using LogLines = kctest::LogLines;
 
 // A field of the registry's data model, as the driver's print reads it.
 inline engine::Value Field(const engine::Component& c, std::string_view type,
