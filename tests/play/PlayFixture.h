@@ -5,6 +5,7 @@
 // matters to it.
 
 #include "tests/support/LogLines.h"
+#include "tests/support/StillController.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -111,23 +112,7 @@ class PlayTest : public ::testing::Test {
     return go;
   }
   static std::shared_ptr<const engine::AnimatorController> HoldController() {
-    auto c = std::make_shared<engine::AnimatorController>();
-    c->name = "Holder";
-    c->parameters.push_back({"wave", engine::AnimatorController::ParameterType::Bool});
-    c->parameters.push_back({"Forward", engine::AnimatorController::ParameterType::Float});
-    engine::AnimationClip still;
-    still.name = "Still";
-    c->clips.push_back(still);
-    for (const char* layer : {"Base", "LeftHold", "RightHold"}) {
-      engine::AnimatorController::Layer l;
-      l.name = layer;
-      engine::AnimatorController::State idle;
-      idle.name = "Idle";
-      idle.clip = "Still";
-      l.states.push_back(idle);
-      c->layers.push_back(l);
-    }
-    return c;
+    return kctest::StillController("Holder", {"Base", "LeftHold", "RightHold"});
   }
 
   // Builds the scene; the controller starts with the first frame.

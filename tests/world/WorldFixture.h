@@ -5,6 +5,7 @@
 // Each test sets up what it needs and starts the scene with one frame.
 
 #include "tests/support/LogLines.h"
+#include "tests/support/StillController.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -86,23 +87,7 @@ struct LevelSpec {
 
 // An animator controller with the parameters and layers that the world's components touch.
 inline std::shared_ptr<const engine::AnimatorController> TestController() {
-  auto c = std::make_shared<engine::AnimatorController>();
-  c->name = "World";
-  c->parameters.push_back({"wave", engine::AnimatorController::ParameterType::Bool});
-  c->parameters.push_back({"Forward", engine::AnimatorController::ParameterType::Float});
-  engine::AnimationClip still;
-  still.name = "Still";
-  c->clips.push_back(still);
-  for (const char* layer : {"Base", "Back"}) {
-    engine::AnimatorController::Layer l;
-    l.name = layer;
-    engine::AnimatorController::State idle;
-    idle.name = "Idle";
-    idle.clip = "Still";
-    l.states.push_back(idle);
-    c->layers.push_back(l);
-  }
-  return c;
+  return kctest::StillController("World", {"Base", "Back"});
 }
 
 class WorldTest : public ::testing::Test {
