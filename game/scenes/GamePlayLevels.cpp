@@ -190,6 +190,29 @@ void ReadModels(WorldReader& r, GamePlayModels& m) {
             i, dish));
     }
   }
+  static constexpr const char* kVehicles[] = {"motorbike1", "motorbike2", "van1", "van2"};
+  static constexpr const char* kVehicleNames[] = {"Motorbike1", "Motorbike2", "Van1", "Van2"};
+  for (size_t i = 0; i < 4; ++i) {
+    const std::string file = PrefabPath(kVehicles[i]);
+    PrefabRef& v = m.vehicles[i];
+    v = r.Load(kVehicles[i]);
+    r.NeedRoot(v, file, kVehicleNames[i], "Vehicle");
+    r.NeedChild(v, file, "EntryPoint", "where the cook gets off");
+    r.NeedChild(v, file, "Pointer", "the arrow over the vehicle");
+    if (v && !v->root().rigidbody)
+      r.errors.push_back(fmt::format("{}: /rigidbody: a vehicle needs a body to drive", file));
+    if (i >= 2) continue;
+    r.NeedAt(v, file, "", {0, 0, 0}, "",
+             "the bike's food box is its first child's first grandchild");
+    if (v && !v->root().children.empty()) {
+      bool rider = false;
+      for (const engine::PrefabPart& c : v->root().children[0].children)
+        rider = rider || c.name == "PlayerModel";
+      if (!rider)
+        r.errors.push_back(
+            fmt::format("{}: /children/0: needs a part named \"PlayerModel\", the rider", file));
+    }
+  }
   for (int i = 1; i <= 4; ++i) {
     const std::string name = fmt::format("customer_{}", i);
     PrefabRef c = r.Load(name);

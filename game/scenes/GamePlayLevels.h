@@ -82,6 +82,7 @@ struct GamePlayModels {
   std::vector<PrefabRef> customers;
   // One per entry of kGamePlayDishes, in that order.
   std::array<PrefabRef, 5> dishes;
+  std::array<PrefabRef, 4> vehicles;  // Motorbike1, Motorbike2, Van1, Van2
 };
 
 struct GamePlayWorld {

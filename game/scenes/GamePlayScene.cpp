@@ -82,21 +82,6 @@ void Place(GameObject* go, const GamePlayPlace& at) {
   go->transform().SetEulerAngles(at.rotation);
 }
 
-// A flat-shaded primitive of the given size and colour, as a child so that its scale stays its own.
-GameObject* Shape(const std::string& name, Transform* parent, engine::Mesh::Primitive primitive,
-                  Vector3 localPosition, Vector3 size, Color color,
-                  std::shared_ptr<engine::Texture> texture = nullptr) {
-  GameObject* go = Make(name, parent);
-  go->transform().SetLocalPosition(localPosition);
-  go->transform().SetLocalScale(size);
-  auto* renderer = go->AddComponent<engine::MeshRenderer>();
-  renderer->mesh = engine::Mesh::Shared(primitive);
-  auto material = std::make_shared<engine::Material>(name, color);
-  material->mainTexture = std::move(texture);
-  renderer->SetSharedMaterial(material);
-  return go;
-}
-
 // The level's dish among the dish props; the level reader has made sure there is one by the name.
 const PrefabRef& DishPrefab(const GamePlayModels& prefabs, const std::string& name) {
   for (size_t i = 0; i < prefabs.dishes.size(); ++i)
@@ -331,7 +316,7 @@ void BuildGamePlayScene(engine::Scene&) {
   rig->follow = &cook->transform();
   // Behind the cook on the middle orbit, and there from the first frame rather than once the rig
   // has run, so nothing is drawn from where the camera was made.
-  rig->SetHorizontalValue(kitchenData.cookStart.rotation.y);
+  rig->SetHorizontalValue(kitchenData.cookStart.rotation.y + 180);
   rig->SetVerticalValue(0.5f);
   mainCamera->transform().SetPosition(rig->CameraPosition());
   mainCamera->transform().LookAt(rig->LookPoint());
@@ -366,44 +351,19 @@ void BuildGamePlayScene(engine::Scene&) {
   models->lasagnaTexture = dishPicture(3);
   models->fishTexture = dishPicture(4);
 
-  // Vehicles, in the order of the stored choice. These stay the simple stand-ins until the world
-  // tests and the dish painter know the vehicle prefabs' own parts.
-  std::shared_ptr<engine::Texture> burger = models->burgerTexture;
+  // Vehicles, in the order of the stored choice.
   GameObject* holder = Make("Vehicles");
   auto* vehicles = holder->AddComponent<VehicleController>();
-  const char* vehicleNames[] = {"Motorbike1", "Motorbike2", "Van1", "Van2"};
-  for (int i = 0; i < 4; ++i) {
-    bool bike = i < 2;
-    GameObject* v = Make(vehicleNames[i], &holder->transform());
-    v->tag = "Vehicle";
-    auto* rb = v->AddComponent<engine::Rigidbody>();
-    rb->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
-    v->AddComponent<engine::BoxCollider>()->SetSize(bike ? Vector3{0.8f, 1.4f, 2}
-                                                         : Vector3{2, 2, 4.6f});
-    GameObject* frame =
-        Shape("Frame", &v->transform(), engine::Mesh::Primitive::Box, {0, 0.7f, 0},
-              bike ? Vector3{0.5f, 0.8f, 1.9f} : Vector3{2, 1.8f, 4.4f}, Color::white(), burger);
-    if (bike) {
-      GameObject* seat = Make("Seat", &frame->transform());
-      Shape("FoodCrate", &seat->transform(), engine::Mesh::Primitive::Box, {0, 0.7f, -0.6f},
-            {0.6f, 0.5f, 0.6f}, Color::white(), burger)
-          ->SetActive(false);
-      Shape("PlayerModel", &frame->transform(), engine::Mesh::Primitive::Capsule, {0, 1, 0},
-            {0.6f, 0.8f, 0.6f}, Color::Hex(0xffffff))
-          ->SetActive(false);
-      v->AddComponent<bikekit::BikeController>();
-    } else {
+  for (size_t i = 0; i < prefabs.vehicles.size(); ++i) {
+    GameObject* v = prefabs.vehicles[i]->Instantiate(&holder->transform());
+    if (auto* rb = v->GetComponent<engine::Rigidbody>())
+      rb->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
+    if (i < 2)
+      v->AddComponent<bikekit::BikeController>()->leanRoot = v->transform().GetChild(0);
+    else
       v->AddComponent<carkit::CarController>();
-    }
-    auto* arrow = v->AddComponent<PointerFollow>();
-    GameObject* pointer = Shape("Arrow", &v->transform(), engine::Mesh::Primitive::Cone,
-                                {0, 3.2f, 0}, {0.8f, 1.2f, 0.8f}, Color::Hex(0xffc93c));
-    pointer->SetActive(false);
-    arrow->pointer = &pointer->transform();
-    GameObject* entry = Make("EntryPoint", &v->transform());
-    entry->transform().SetLocalPosition({bike ? 1.4f : 2.2f, 0, 0});
-    entry->transform().SetLocalScale({2, 2, 2});
-    models->vehicles[static_cast<size_t>(i)] = v;
+    v->AddComponent<PointerFollow>()->pointer = v->transform().Find("Pointer");
+    models->vehicles[i] = v;
   }
 
   // Customers: one group per level, one child per customer, in delivery order; the four people

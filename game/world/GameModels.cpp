@@ -26,14 +26,13 @@ engine::Transform* Child(engine::Transform* t, int index) {
   return t && index >= 0 && index < t->childCount() ? t->GetChild(index) : nullptr;
 }
 
-// The renderers of `object` and of its descendants that are active below it. The object itself
-// may be hidden: the vehicles that are not in use get the level's picture too.
+// The renderers of `object` and of all its descendants, shown or not. A hidden part still gets
+// the level's picture: the food on a motorbike is hidden until the cook gets on, and must not
+// show the previous level's dish when it appears.
 void CollectRenderers(engine::GameObject& object, std::vector<engine::Renderer*>& out) {
   for (engine::Renderer* r : object.GetComponents<engine::Renderer>()) out.push_back(r);
   engine::Transform& t = object.transform();
-  for (int i = 0; i < t.childCount(); ++i)
-    if (engine::GameObject& child = t.GetChild(i)->gameObject(); child.activeSelf())
-      CollectRenderers(child, out);
+  for (int i = 0; i < t.childCount(); ++i) CollectRenderers(t.GetChild(i)->gameObject(), out);
 }
 
 std::string Lower(std::string s) {

@@ -81,7 +81,7 @@ Vector3 FreeLookRig::CameraPosition() const {
   const float height = engine::Lerp(a.height, b.height, k);
   const float radius = engine::Lerp(a.radius, b.radius, k);
   const Vector3 back =
-      engine::Quaternion::AngleAxis(xAxis.value, Vector3::up()) * Vector3{0, 0, -radius};
+      engine::Quaternion::AngleAxis(xAxis.value, Vector3::up()) * Vector3{0, 0, radius};
   return target->position() + back + Vector3{0, height, 0};
 }
 

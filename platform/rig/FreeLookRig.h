@@ -1,8 +1,10 @@
 #pragma once
 // A camera that orbits a character. The horizontal axis is the orbit angle in degrees about the
-// world's up axis (0 puts the camera on the character's -z side looking towards +z, 90 on its -x
-// side looking towards +x); the vertical axis runs from 0 (low, close orbit) through 0.5 (the
-// middle orbit) to 1 (high above), blending the three orbits' heights and radii.
+// world's up axis, the camera's bearing from the character: 0 puts it on the character's +z side
+// looking towards -z, 90 on its +x side, 180 on its -z side looking towards +z (behind a character
+// that faces the world's forward, where the level load sets it); the vertical axis runs from 0
+// (low, close orbit) through 0.5 (the middle orbit) to 1 (high above), blending the three orbits'
+// heights and radii.
 //
 // Each axis moves by its input value times its speed per second of game time, so a look
 // controller writes the frame's input and the rig turns; the game controller's right stick adds

@@ -76,9 +76,9 @@ struct PlaceCase {
 
 TEST_F(RigTest, TheDrivenCameraOrbitsAndLooksAtTheCharacter) {
   const std::vector<PlaceCase> cases = {
-      {"0: on the -z side", 0, {0, 0, -1}},
-      {"90: on the -x side", 90, {-1, 0, 0}},
-      {"180: on the +z side", 180, {0, 0, 1}},
+      {"0: on the +z side", 0, {0, 0, 1}},
+      {"90: on the +x side", 90, {1, 0, 0}},
+      {"180: on the -z side, behind a character facing +z", 180, {0, 0, -1}},
   };
   freeLook->SetVerticalValue(0.5f);
   for (const PlaceCase& c : cases) {

@@ -42,9 +42,10 @@ TEST_F(ModelsTest, TheDishTagPaintsBothFoodBoxesAndAllFourVehiclesButNotSmoke) {
       paintings.push_back({Painted(t->name + "Exhaust", at, "exhaust_SMOKE"), "exhaust_SMOKE"});
       paintings.push_back({Painted(t->name + "Cloud", at, "DarkSmokeCloud"), "DarkSmokeCloud"});
       paintings.push_back({Painted(t->name + "Plain", at, ""), ""});
+      // Hidden parts too: a bike's carried food appears only once the cook gets on.
       engine::MeshRenderer* hidden = Painted(t->name + "Hidden", at, "Burger");
       hidden->gameObject().SetActive(false);
-      paintings.push_back({hidden, "Burger"});
+      paintings.push_back({hidden, ""});
     }
     // A renderer outside the targets shares a material with a painted one.
     engine::MeshRenderer* elsewhere = Painted("Elsewhere", nullptr, "Burger");

@@ -35,9 +35,12 @@ TEST_F(PlaySceneTest, TheFirstLoadParksTheChosenVehicleHidesTheOthersAndPaintsTh
     EXPECT_EQ(vehicle->activeSelf(), i == 2);
     EXPECT_EQ(vehicle->GetComponent<engine::Rigidbody>()->constraints(), 126);
     EXPECT_FALSE(vehicle->GetComponent<game::PointerFollow>()->enabled());
-    auto* frame =
-        vehicle->transform().Find("Frame")->gameObject().GetComponent<engine::MeshRenderer>();
-    EXPECT_EQ(TextureOf(frame), m.lasagnaTexture->name);
+    // The dish picture shows on the bike's food box and on the van's sign.
+    engine::Transform* painted =
+        vehicle->transform().Find(i < 2 ? "Lean/Carrier/FoodBox/Box" : "SignLeft");
+    ASSERT_NE(painted, nullptr);
+    EXPECT_EQ(TextureOf(painted->gameObject().GetComponent<engine::MeshRenderer>()),
+              m.lasagnaTexture->name);
   }
   EXPECT_TRUE(gm->settingManager->playerCamera->activeSelf());
   EXPECT_TRUE(gm->uiManager->playerControlPanel->activeSelf());
