@@ -46,6 +46,19 @@ TEST_F(PlaySceneTest, TheFirstLoadParksTheChosenVehicleHidesTheOthersAndPaintsTh
   EXPECT_TRUE(gm->uiManager->playerControlPanel->activeSelf());
   EXPECT_FALSE(m.clock->activeSelf());
   EXPECT_EQ(m.player->transform().parent(), nullptr);
+  // The walking camera sits behind the cook, so the dish the cook walks to is in view.
+  engine::Camera* camera = engine::Camera::main();
+  ASSERT_NE(camera, nullptr);
+  const Vector3 cook = m.player->transform().position();
+  EXPECT_GT(Vector3::Dot(camera->transform().forward(), m.player->transform().forward()), 0.5f);
+  EXPECT_LT(Vector3::Dot(camera->transform().position() - cook, m.player->transform().forward()),
+            0);
+  const Vector3 seen = camera->WorldToScreenPoint(dish->transform().position());
+  EXPECT_GT(seen.z, 0);
+  EXPECT_GT(seen.x, 0);
+  EXPECT_LT(seen.x, 1920);
+  EXPECT_GT(seen.y, 0);
+  EXPECT_LT(seen.y, 1080);
 }
 
 }  // namespace
