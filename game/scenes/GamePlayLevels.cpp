@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <cctype>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/engine/Content.h"
@@ -170,6 +172,67 @@ void ReadKitchen(WorldReader& r, GamePlayKitchen& k) {
   r.NeedAt(k.clock, file, "/clock", {5}, "CameraSpot", "the clock camera stands at child 5");
 }
 
+// The part at a path of child names ("Body/LeftArm") below `part`; empty is `part` itself.
+const engine::PrefabPart* PartAt(const engine::PrefabPart& part, std::string_view path) {
+  const engine::PrefabPart* at = &part;
+  while (at && !path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string_view name = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    const engine::PrefabPart* next = nullptr;
+    for (const engine::PrefabPart& c : at->children)
+      if (c.name == name) next = &c;
+    at = next;
+  }
+  return at;
+}
+
+struct MovesModel {
+  const engine::PrefabPart* part;  // the object the animator sits on
+  std::string what;                // for the message
+};
+
+// An animator controller from content/animations/NAME.json, with the layers and parameters the
+// play code weighs and sets, and every clip's parts found on each model that plays it: a part
+// that is not there would leave that limb still without a word.
+std::shared_ptr<const engine::AnimatorController> ReadMoves(
+    WorldReader& r, const std::string& name, const std::vector<MovesModel>& models,
+    std::initializer_list<const char*> layers, std::initializer_list<const char*> parameters) {
+  const std::filesystem::path path = engine::ContentDir() / "animations" / (name + ".json");
+  const std::string file = path.string();
+  std::string error;
+  std::unique_ptr<engine::ContentDoc> doc = engine::ContentDoc::Load(path, &error);
+  if (!doc) {
+    r.errors.push_back(error);
+    return nullptr;
+  }
+  std::optional<engine::AnimatorController> c =
+      engine::AnimatorController::FromJson(*doc->Root().raw(), &error);
+  if (!c) {
+    r.errors.push_back(fmt::format("{}: {}", file, error));
+    return nullptr;
+  }
+  const size_t before = r.errors.size();
+  for (const char* layer : layers) {
+    bool found = false;
+    for (const engine::AnimatorController::Layer& l : c->layers) found = found || l.name == layer;
+    if (!found)
+      r.errors.push_back(fmt::format("{}: /layers: needs a layer named \"{}\"", file, layer));
+  }
+  for (const char* parameter : parameters)
+    if (!c->FindParameter(parameter))
+      r.errors.push_back(
+          fmt::format("{}: /parameters: needs a parameter named \"{}\"", file, parameter));
+  for (size_t i = 0; i < c->clips.size(); ++i)
+    for (const engine::AnimationClip::Track& t : c->clips[i].tracks)
+      for (const MovesModel& model : models)
+        if (model.part && !PartAt(*model.part, t.path))
+          r.errors.push_back(fmt::format("{}: /clips/{} (\"{}\"): {} has no part \"{}\"", file, i,
+                                         c->clips[i].name, model.what, t.path));
+  if (r.errors.size() != before) return nullptr;
+  return std::make_shared<const engine::AnimatorController>(std::move(*c));
+}
+
 void ReadModels(WorldReader& r, GamePlayModels& m) {
   m.cook = r.Load("cook");
   const std::string cook = PrefabPath("cook");
@@ -227,6 +290,22 @@ void ReadModels(WorldReader& r, GamePlayModels& m) {
     m.dishes[i] = r.Load(file);
     r.NeedRoot(m.dishes[i], PrefabPath(file), kGamePlayDishes[i], kGamePlayDishes[i]);
   }
+
+  if (m.cook)
+    m.cookMoves = ReadMoves(r, "cook", {{&m.cook->root(), PrefabPath("cook")}},
+                            {"LeftHold", "RightHold"}, {"Forward"});
+  std::vector<MovesModel> people;
+  for (size_t i = 0; i < m.customers.size(); ++i)
+    if (m.customers[i])
+      people.push_back({&m.customers[i]->root(), PrefabPath(fmt::format("customer_{}", i + 1))});
+  m.customerMoves = ReadMoves(r, "customer", people, {"LeftHold", "RightHold"}, {"wave"});
+  std::vector<MovesModel> riders;
+  for (size_t i = 0; i < 2; ++i)
+    if (m.vehicles[i] && !m.vehicles[i]->root().children.empty())
+      riders.push_back(
+          {PartAt(m.vehicles[i]->root().children[0], "PlayerModel"),
+           PrefabPath(i == 0 ? "motorbike1" : "motorbike2") + " /children/0/PlayerModel"});
+  m.riderMoves = ReadMoves(r, "rider", riders, {"Back"}, {});
 }
 
 }  // namespace

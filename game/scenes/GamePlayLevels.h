@@ -12,6 +12,7 @@
 
 #include "game/play/CheckPoint.h"
 #include "game/play/LevelManager.h"
+#include "platform/engine/AnimatorController.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Prefab.h"
@@ -83,6 +84,8 @@ struct GamePlayModels {
   // One per entry of kGamePlayDishes, in that order.
   std::array<PrefabRef, 5> dishes;
   std::array<PrefabRef, 4> vehicles;  // Motorbike1, Motorbike2, Van1, Van2
+  // From content/animations: the cook's walking, the customers' waving, the bike riders' lean.
+  std::shared_ptr<const engine::AnimatorController> cookMoves, customerMoves, riderMoves;
 };
 
 struct GamePlayWorld {

@@ -21,6 +21,7 @@
 #include "game/world/CustomerController.h"
 #include "game/world/DishTextures.h"
 #include "game/world/GameModels.h"
+#include "game/world/PlayerAnimation.h"
 #include "game/world/PointerFollow.h"
 #include "game/world/SettingManager.h"
 #include "game/world/TallScreenUIScaler.h"
@@ -31,6 +32,7 @@
 #include "platform/carkit/CarController.h"
 #include "platform/carkit/DrivePanel.h"
 #include "platform/character/PlayerController.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/AudioSource.h"
 #include "platform/engine/BoxCollider.h"
@@ -310,6 +312,7 @@ void BuildGamePlayScene(engine::Scene&) {
 
   // The cook.
   GameObject* cook = prefabs.cook->Instantiate();
+  cook->AddComponent<engine::Animator>()->SetController(prefabs.cookMoves);
   cook->transform().SetPosition(
       kitchen->transform().TransformPoint(kitchenData.cookStart.position));
   cook->transform().SetEulerAngles(kitchenData.cookStart.rotation);
@@ -358,9 +361,13 @@ void BuildGamePlayScene(engine::Scene&) {
     GameObject* v = prefabs.vehicles[i]->Instantiate(&holder->transform());
     if (auto* rb = v->GetComponent<engine::Rigidbody>())
       rb->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
-    if (i < 2)
-      v->AddComponent<bikekit::BikeController>()->leanRoot = v->transform().GetChild(0);
-    else
+    if (i < 2) {
+      auto* bike = v->AddComponent<bikekit::BikeController>();
+      bike->leanRoot = v->transform().GetChild(0);
+      GameObject& rider = v->transform().GetChild(0)->Find("PlayerModel")->gameObject();
+      rider.AddComponent<engine::Animator>()->SetController(prefabs.riderMoves);
+      rider.AddComponent<PlayerAnimation>()->SetBikeControl(bike);
+    } else
       v->AddComponent<carkit::CarController>();
     v->AddComponent<PointerFollow>()->pointer = v->transform().Find("Pointer");
     models->vehicles[i] = v;
@@ -377,6 +384,7 @@ void BuildGamePlayScene(engine::Scene&) {
       GameObject* c = person->Instantiate(&group->transform());
       c->name = "Customer" + std::to_string(k + 1);
       Place(c, levelData[n].customers[k]);
+      c->AddComponent<engine::Animator>()->SetController(prefabs.customerMoves);
       c->AddComponent<CustomerController>();
     }
   }

@@ -1,7 +1,9 @@
 // The world's components in the built play scene, as the first level's load leaves them.
 
 #include "game/scenes/GamePlayScene.h"
+#include "game/play/Reach.h"
 #include "game/services/TaskHandler.h"
+#include "platform/joystick/Joystick.h"
 #include "tests/world/WorldFixture.h"
 
 namespace world_test {
@@ -59,6 +61,63 @@ TEST_F(PlaySceneTest, TheFirstLoadParksTheChosenVehicleHidesTheOthersAndPaintsTh
   EXPECT_LT(seen.x, 1920);
   EXPECT_GT(seen.y, 0);
   EXPECT_LT(seen.y, 1080);
+}
+
+// The x angle (forward swing) of a part's local rotation, in -180..180.
+float Swing(const Transform* part) {
+  const float x = part->localEulerAngles().x;
+  return x > 180 ? x - 360 : x;
+}
+
+TEST_F(PlaySceneTest, TheCookSwingsItsLegsWalkingCarriesWithBothArmsAndTheRiderLeansBackReversing) {
+  engine::Prefs::SetInt("food_selected_vehicle", 0);
+  engine_->RegisterScene("GamePlay", 1, game::BuildGamePlayScene);
+  ASSERT_TRUE(engine_->LoadScene("GamePlay"));
+  Frames(5, 0.25);
+  game::GameManager* gm = game::GameManager::Instance();
+  ASSERT_NE(gm, nullptr);
+  GameObject* cook = gm->gameModels->player.get();
+  Transform* leg = cook->transform().Find("LeftLeg");
+  Transform* leftArm = cook->transform().Find("Body/LeftArm");
+  Transform* rightArm = cook->transform().Find("Body/RightArm");
+  ASSERT_TRUE(leg && leftArm && rightArm);
+  const float rest = Swing(leg);
+
+  SCOPED_TRACE("walking swings the legs both ways; standing still brings them back");
+  gm->settingManager->allowPlayerControls = true;
+  joystick::Joystick* stick = gm->playerController->joystick.get();
+  ASSERT_NE(stick, nullptr);
+  stick->SetScriptedHold(0, 1);
+  float lowest = rest, highest = rest;
+  for (int i = 0; i < 60; ++i) {
+    Frames(1);
+    lowest = std::min(lowest, Swing(leg));
+    highest = std::max(highest, Swing(leg));
+  }
+  EXPECT_LT(lowest, rest - 15);
+  EXPECT_GT(highest, rest + 15);
+  stick->ReleaseScriptedHold();
+  Frames(60);
+  EXPECT_NEAR(Swing(leg), rest, 1);
+
+  SCOPED_TRACE("with the dish picked up both arms reach forward under it");
+  ASSERT_EQ(game::Reach(), "");
+  Frames(60 * 14);
+  ASSERT_EQ(gm->levelManager->CurrentRecord()->currentCheckPoint, 1) << "the pick-up ended";
+  EXPECT_LT(Swing(leftArm), -40);
+  EXPECT_LT(Swing(rightArm), -40);
+
+  SCOPED_TRACE("on the bike the rider sits up, and leans back once it backs up");
+  gm->vehicleController->SetVehicle(true);
+  GameObject* bike = gm->vehicleController->currentVehicle.get();
+  Transform* rider = bike->transform().GetChild(0)->Find("PlayerModel");
+  ASSERT_TRUE(rider && rider->gameObject().activeInHierarchy());
+  Transform* body = rider->Find("Body");
+  Frames(10);
+  EXPECT_GT(Swing(body), 10) << "bent over the handlebar";
+  bike->GetComponent<bikekit::BikeController>()->HoldInput(-1, 0);
+  Frames(60 * 3);
+  EXPECT_LT(Swing(body), 0) << "leaning back";
 }
 
 }  // namespace
