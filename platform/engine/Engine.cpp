@@ -354,6 +354,7 @@ void Engine::ActivateScene(const std::string& name) {
     DestroyNow(old, {});
   }
   scenes_.clear();
+  for (auto& [type, system] : systems_) system->OnSceneReplaced();
   scenes_.push_back(std::make_unique<Scene>(def->name, def->buildIndex));
   activeScene_ = scenes_.back().get();
   buildingScene_ = activeScene_;

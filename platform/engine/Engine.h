@@ -32,6 +32,9 @@ class Engine;
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
+  // A new scene replaces the loaded ones: called after the old objects are gone and before the
+  // scene's builder runs, so settings a scene makes (fog, ambient light) do not leak into the next.
+  virtual void OnSceneReplaced() {}
 };
 
 enum class Phase {
@@ -157,7 +160,8 @@ class Engine {
   Coroutine StartRoutine(Behaviour& owner, Routine routine);
   void StopRoutine(Behaviour& owner, Coroutine c);
   void StopRoutines(const Behaviour& owner);
-  void AddInvoke(Behaviour& owner, std::string key, double delay, double period, std::function<void()> fn);
+  void AddInvoke(Behaviour& owner, std::string key, double delay, double period,
+                 std::function<void()> fn);
   void CancelInvokes(const Behaviour& owner, std::string_view key, bool all);
   bool IsInvoking(const Behaviour& owner, std::string_view key) const;
   size_t runningRoutineCount() const;
@@ -262,8 +266,12 @@ struct SceneManager {
 };
 
 // Unity-style free functions for component code.
-inline void Destroy(Object* o) { Engine::Current().Destroy(o); }
-inline void DontDestroyOnLoad(GameObject* o) { Engine::Current().DontDestroyOnLoad(o); }
+inline void Destroy(Object* o) {
+  Engine::Current().Destroy(o);
+}
+inline void DontDestroyOnLoad(GameObject* o) {
+  Engine::Current().DontDestroyOnLoad(o);
+}
 
 }  // namespace engine
 

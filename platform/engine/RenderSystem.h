@@ -25,7 +25,9 @@ class RenderSystem : public EngineSystem {
   explicit RenderSystem(Engine& engine);
   ~RenderSystem() override;
 
+  // Set by each scene's builder; back to the defaults whenever a scene replaces the loaded ones.
   DrawList::Environment environment;
+  void OnSceneReplaced() override { environment = {}; }
 
   // The drawable size, which is the Screen's: this is Screen::SetResolution, for a backend that
   // sets up its render side in one place.

@@ -208,5 +208,24 @@ TEST(TextureTest, MadeInCodeWithTheirTexels) {
                                                    ::testing::HasSubstr("(4, 0)")));
 }
 
+TEST_F(RenderSystemTest, FogAndAmbientLightLastOnlyAsLongAsTheSceneThatSetThem) {
+  // A town with fog, then a menu that sets nothing: the menu must not be drawn in the town's fog.
+  engine().RegisterScene("Town", 0, [](Scene&) {
+    auto& env = Engine::Current().System<RenderSystem>().environment;
+    env.fog = true;
+    env.ambient = Color::Hex(0x102030);
+  });
+  engine().RegisterScene("Menu", 1, [](Scene&) {});
+  ASSERT_TRUE(engine().LoadScene("Town"));
+  engine().Step(1.0 / 60);
+  EXPECT_TRUE(engine().System<RenderSystem>().environment.fog);
+  ASSERT_TRUE(engine().LoadScene("Menu"));
+  engine().Step(1.0 / 60);
+  const DrawList::Environment defaults;
+  const DrawList::Environment& now = engine().System<RenderSystem>().environment;
+  EXPECT_FALSE(now.fog);
+  EXPECT_EQ(now.ambient, defaults.ambient);
+}
+
 }  // namespace
 }  // namespace engine
