@@ -321,7 +321,7 @@ void BuildGamePlayScene(engine::Scene&) {
   // has run, so nothing is drawn from where the camera was made.
   rig->SetHorizontalValue(kitchenData.cookStart.rotation.y + 180);
   rig->SetVerticalValue(0.5f);
-  mainCamera->transform().SetPosition(rig->CameraPosition());
+  mainCamera->transform().SetPosition(rig->PlacedPosition());
   mainCamera->transform().LookAt(rig->LookPoint());
   auto* look = mainCamera->AddComponent<CameraController>();
   look->freeLookRig = rig;

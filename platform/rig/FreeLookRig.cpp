@@ -1,11 +1,14 @@
 #include "platform/rig/FreeLookRig.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "platform/engine/BoxCollider.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Physics.h"
 
 namespace rig {
 
@@ -85,6 +88,45 @@ Vector3 FreeLookRig::CameraPosition() const {
   return target->position() + back + Vector3{0, height, 0};
 }
 
+namespace {
+
+// A collider hides what is behind it when it is a box whose top stands above the sight line.
+bool Blocks(const engine::Collider* collider, float sightHeight) {
+  const auto* box = dynamic_cast<const engine::BoxCollider*>(collider);
+  if (!box) return false;
+  const Vector3 top =
+      box->transform().TransformPoint(box->center() + Vector3{0, box->size().y * 0.5f, 0});
+  return top.y > sightHeight;
+}
+
+}  // namespace
+
+Vector3 FreeLookRig::PlacedPosition() const {
+  const Vector3 wanted = CameraPosition();
+  if (!avoidWalls || !follow || !engine::Engine::HasCurrent()) return wanted;
+  engine::PhysicsWorld* physics = engine::Engine::Current().FindSystem<engine::PhysicsWorld>();
+  if (!physics) return wanted;
+  const Vector3 from = LookPoint();
+  Vector3 flat = wanted - from;
+  flat.y = 0;
+  const float length = flat.Length();
+  if (length < 1e-4f) return wanted;
+  const Vector3 dir = flat / length;
+  // Walk the ray past what the camera sees over; a ray that starts inside a shape skips it.
+  float travelled = 0;
+  for (int i = 0; i < 16 && travelled < length; ++i) {
+    engine::RaycastHit hit;
+    if (!physics->Raycast(from + dir * travelled, dir, length - travelled, &hit, false)) break;
+    const float at = travelled + hit.distance;
+    if (Blocks(hit.collider, engine::Lerp(from.y, wanted.y, at / length))) {
+      const float keep = std::min(length, std::max(minDistance, at - wallMargin));
+      return engine::Vector3::Lerp(from, wanted, keep / length);
+    }
+    travelled = at + 0.01f;
+  }
+  return wanted;
+}
+
 void FreeLookRig::LateUpdate() {
   const float dt = static_cast<float>(engine::Time::deltaTime());
   float lookX = 0, lookY = 0;
@@ -96,7 +138,7 @@ void FreeLookRig::LateUpdate() {
   Advance(yAxis, yAxis.inputValue + lookY, dt);
   if (!follow) return;
   engine::Transform& cam = driven ? *driven : transform();
-  cam.SetPosition(CameraPosition());
+  cam.SetPosition(PlacedPosition());
   cam.LookAt(LookPoint());
 }
 

@@ -52,6 +52,13 @@ class FreeLookRig : public engine::Behaviour {
   float lookHeight = 1.4f;
   // The right stick adds its look axes to the inputs.
   bool readGamepad = true;
+  // A wall between the character and its orbit spot pulls the camera in front of it, so the
+  // player sees the cook rather than the back of a wall. Only solid boxes that stand higher than
+  // the line of sight where it meets them count: the camera looks over counters, and past
+  // people, poles and trigger volumes.
+  bool avoidWalls = true;
+  float wallMargin = 0.3f;
+  float minDistance = 0.8f;  // on the ground plane, from the point looked at
 
   float horizontalValue() const { return xAxis.value; }
   float verticalValue() const { return yAxis.value; }
@@ -65,6 +72,8 @@ class FreeLookRig : public engine::Behaviour {
   // Where the camera goes for the current axis values, and where it looks.
   engine::Vector3 CameraPosition() const;
   engine::Vector3 LookPoint() const;
+  // CameraPosition pulled in front of any wall in the way: where the camera is put.
+  engine::Vector3 PlacedPosition() const;
 
   static void Describe(engine::TypeBuilder<FreeLookRig>& t);
 

@@ -95,6 +95,58 @@ TEST_F(RigTest, TheDrivenCameraOrbitsAndLooksAtTheCharacter) {
   EXPECT_EQ(freeLook->transform().position(), Vector3{});
 }
 
+struct WallCase {
+  const char* name;
+  float verticalValue;
+  Vector3 at, size;  // the box on the line behind the cook; size.y 0: no box
+  bool trigger;
+  float distance;  // the camera's distance from the cook on the ground plane; 0: the orbit's
+};
+
+TEST_F(RigTest, AWallBehindTheCookPullsTheCameraInFrontOfItButALowCounterDoesNot) {
+  // The cook at (5, 0, -3), the camera's orbit spot on its -z side (180).
+  const float orbit = freeLook->orbits[1].radius;
+  const std::vector<WallCase> cases = {
+      {"nothing in the way", 0.5f, {}, {}, false, 0},
+      {"a wall 2 m behind", 0.5f, {5, 1.6f, -5}, {8, 3.2f, 0.3f}, false, 2 - 0.15f - 0.3f},
+      {"a wall right behind stops at the nearest distance",
+       0.5f,
+       {5, 1.6f, -3.5f},
+       {8, 3.2f, 0.3f},
+       false,
+       0.8f},
+      {"a counter 2 m behind is looked over", 0.5f, {5, 0.45f, -5}, {4, 0.9f, 1}, false, 0},
+      {"a trigger volume is no wall", 0.5f, {5, 1.6f, -5}, {8, 3.2f, 0.3f}, true, 0},
+      {"from the high orbit the camera looks over a low wall",
+       1,
+       {5, 1, -5},
+       {8, 2, 0.3f},
+       false,
+       0},
+  };
+  for (const WallCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::GameObject* wall = nullptr;
+    if (c.size.y > 0) {
+      wall = Wall(c.at, c.size);
+      wall->GetComponent<engine::BoxCollider>()->SetIsTrigger(c.trigger);
+    }
+    freeLook->SetHorizontalValue(180);
+    freeLook->SetVerticalValue(c.verticalValue);
+    Frames(2);
+    const float radius = c.verticalValue == 1 ? freeLook->orbits[2].radius : orbit;
+    const Vector3 offset = camera->transform().position() - cook->transform().position();
+    EXPECT_NEAR(Flat(offset).Length(), c.distance > 0 ? c.distance : radius, 0.05f);
+    EXPECT_LT(offset.z, 0) << "still behind the cook";
+    const Vector3 toLook = freeLook->LookPoint() - camera->transform().position();
+    EXPECT_GT(Vector3::Dot(camera->transform().forward(), toLook.Normalized()), 0.999f);
+    if (wall) {
+      engine.Destroy(wall);
+      Frames();
+    }
+  }
+}
+
 TEST_F(RigTest, TheRightStickTurnsItToo) {
   engine::Input::InjectGamepadAxis(engine::GamepadAxis::RightX, 1);
   Frames(30);
