@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/DriverCommands.h"
@@ -22,7 +24,12 @@ namespace app {
 
 namespace {
 
-int RunHeadless(const Options& o, engine::Engine& engine) {
+// Nothing draws in a headless run, so there is nothing to take a picture of.
+std::string NoScreenshot(const std::vector<std::string>&) {
+  return "screenshot: needs a window; run without --headless";
+}
+
+int RunScript(const Options& o, engine::Engine& engine) {
   std::ifstream file;
   std::istream* in = &std::cin;
   std::string source = "stdin";
@@ -35,8 +42,10 @@ int RunHeadless(const Options& o, engine::Engine& engine) {
     in = &file;
     source = o.script;
   }
+  if (!o.headless) return RunScriptedWindow(o, engine, *in, source);
   ScriptDriver driver(engine, o.step, std::cout);
   AddPlatformCommands(driver);
+  driver.AddCommand("screenshot", NoScreenshot);
   return driver.Run(*in, source);
 }
 
@@ -70,7 +79,7 @@ int Main(int argc, char** argv) {
   if (!o.scene.empty() && first != game::kBootScene && game::IsGameScene(first)) game::StartKeptServices();
   engine.LoadScene(first);
 
-  if (o.headless) return RunHeadless(o, engine);
+  if (!o.script.empty()) return RunScript(o, engine);
 
   return RunWindowed(o, engine);
 }

@@ -12,14 +12,15 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int* exitCode) {
   Options o;
   CLI::App cli{"Kitchen Courier: cook, pack and deliver food before the timer runs out."};
   cli.set_version_flag("--version", std::string("kitchen-courier ") + KC_VERSION);
-  cli.add_flag("--headless", o.headless, "Run without a window or sound, driven by --script");
+  cli.add_flag("--headless", o.headless, "Run without a window or sound; needs --script");
   cli.add_option("--data-dir", o.dataDir,
                  "Folder for saved progress (default: $XDG_DATA_HOME/kitchen-courier, else "
                  "~/.local/share/kitchen-courier)");
   cli.add_option("--scene", o.scene, "Start at this scene instead of the boot scene");
-  cli.add_option("--step", o.step, "Fixed frame step of headless runs, in seconds")
+  cli.add_option("--step", o.step, "Fixed frame step of scripted runs (--script), in seconds")
       ->check(CLI::Range(1e-4, 1.0));
-  cli.add_option("--script", o.script, "Driver script for headless runs (a file, or - for stdin)");
+  cli.add_option("--script", o.script,
+                 "Driver script (a file, or - for stdin); played in the window unless --headless");
   cli.add_flag("--dev", o.dev, "Development build: test ad units, analytics echoed to the log");
   uint32_t seed = 0;
   auto* seedOpt = cli.add_option("--seed", seed, "Seed of the game's random numbers");
@@ -30,9 +31,10 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int* exitCode) {
   cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen instead of opening a window");
   cli.add_option("--screenshot", o.screenshot,
                  "Write the last frame as a PNG file and end the run");
-  cli.add_option("--frames", o.frames,
-                 "Frames to run before ending (with --screenshot: before the picture)")
-      ->check(CLI::Range(1, 100000000));
+  auto* framesOpt =
+      cli.add_option("--frames", o.frames,
+                     "Frames to run before ending (with --screenshot: before the picture)")
+          ->check(CLI::Range(1, 100000000));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -64,8 +66,10 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int* exitCode) {
     *exitCode = 2;
     return std::nullopt;
   }
-  if (!o.headless && !o.script.empty()) {
-    std::cerr << "kitchen-courier: --script drives headless runs only; add --headless\n";
+  if (!o.script.empty() && (!o.screenshot.empty() || framesOpt->count() > 0)) {
+    std::cerr << "kitchen-courier: --script does not go with --screenshot or --frames: the script "
+                 "decides when the run ends (quit, or its last line) and takes its own pictures "
+                 "(screenshot FILE)\n";
     *exitCode = 2;
     return std::nullopt;
   }

@@ -190,8 +190,13 @@ void ScriptDriver::RunFrames(long frames) {
       engine_.PassRealTimeWithoutFrames(step_);
       continue;
     }
-    engine_.Step(step_);
-    if (engine::Application::quitRequested()) quit_ = true;
+    bool goOn = true;
+    if (runner_) {
+      goOn = runner_(step_);
+    } else {
+      engine_.Step(step_);
+    }
+    if (!goOn || engine::Application::quitRequested()) quit_ = true;
   }
 }
 

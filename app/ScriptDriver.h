@@ -1,12 +1,13 @@
 #pragma once
-// The headless scripted driver: one command a line, run against the live engine. Every print is
-// one JSON object on one line of `out`; errors name the line and stop the run.
+// The scripted driver, headless or in a window: one command a line, run against the live engine.
+// Every print is one JSON object on one line of `out`; errors name the line and stop the run.
 
 #include <functional>
 #include <iosfwd>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -44,9 +45,15 @@ class ScriptDriver {
   std::string RunLine(std::string_view line);
   bool quitRequested() const { return quit_; }
 
+  // Runs one frame of `step` seconds; false when the run must end (its window was closed).
+  using FrameRunner = std::function<bool(double step)>;
+
   // Frames at the driver's step. While suspended (the game in the background) real time passes
   // but no frame runs, as on a phone.
   void RunFrames(long frames);
+  // Who runs a frame: the engine on its own (also when given an empty one) unless a window does
+  // it and draws it.
+  void SetFrameRunner(FrameRunner runner) { runner_ = std::move(runner); }
   void SetSuspended(bool suspended) { suspended_ = suspended; }
   bool suspended() const { return suspended_; }
   engine::Engine& engine() { return engine_; }
@@ -69,6 +76,7 @@ class ScriptDriver {
   std::ostream& out_;
   std::map<std::string, Command, std::less<>> commands_;
   std::map<std::string, Print, std::less<>> prints_;
+  FrameRunner runner_;
   bool quit_ = false;
   bool suspended_ = false;
 };

@@ -1,5 +1,12 @@
 #include "app/WindowedRun.h"
 
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/DriverCommands.h"
+#include "app/ScriptDriver.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -7,22 +14,31 @@
 
 namespace app {
 
-int RunWindowed(const Options& o, engine::Engine& engine) {
+namespace {
+
+// A run that ends by itself needs no one to see it, and must not wait for anyone to come back.
+std::unique_ptr<engine::SdlBackend> OpenWindow(const Options& o, engine::Engine& engine,
+                                               bool unattended) {
   engine::SdlBackend::Config config;
   config.width = o.windowWidth;
   config.height = o.windowHeight;
   config.fullscreen = o.fullscreen;
-  // A run that ends by itself needs no one to see it, and must not wait for anyone to come back.
-  const bool unattended = !o.screenshot.empty() || o.frames > 0;
   config.allowOffscreen = unattended;
   config.suspendOnFocusLoss = !unattended;
   std::string error;
   std::unique_ptr<engine::SdlBackend> backend = engine::SdlBackend::Create(engine, config, &error);
-  if (!backend) {
-    engine::Log::Error("cannot open the game's window: {}", error);
-    return 1;
-  }
+  if (!backend) engine::Log::Error("cannot open the game's window: {}", error);
+  return backend;
+}
+
+}  // namespace
+
+int RunWindowed(const Options& o, engine::Engine& engine) {
+  std::unique_ptr<engine::SdlBackend> backend =
+      OpenWindow(o, engine, !o.screenshot.empty() || o.frames > 0);
+  if (!backend) return 1;
   engine::Application::SetUrlOpener(&engine::Application::OpenWithDesktop);
+  std::string error;
 
   // A screenshot on its own is of the first frame.
   const int frames = !o.screenshot.empty() && o.frames == 0 ? 1 : o.frames;
@@ -49,6 +65,53 @@ int RunWindowed(const Options& o, engine::Engine& engine) {
     break;
   }
   return 0;
+}
+
+int RunScriptedWindow(const Options& o, engine::Engine& engine, std::istream& script,
+                      std::string_view sourceName) {
+  // Links the game opens stay unopened, as in a headless run: nobody may be watching.
+  std::unique_ptr<engine::SdlBackend> backend = OpenWindow(o, engine, /*unattended=*/true);
+  if (!backend) return 1;
+
+  ScriptDriver driver(engine, o.step, std::cout);
+  AddPlatformCommands(driver);
+  bool closed = false;
+  bool wantShot = false;
+  engine::Screenshot shot;
+  driver.SetFrameRunner([&](double step) {
+    for (;;) {
+      switch (backend->RunFixedFrame(step, wantShot ? &shot : nullptr)) {
+        case engine::SdlBackend::FrameResult::Drawn:
+          return true;
+        case engine::SdlBackend::FrameResult::Quit:
+          closed = !engine::Application::quitRequested();
+          return false;
+        case engine::SdlBackend::FrameResult::Suspended:
+          // Minimized: the script's next frame waits for the window to come back.
+          backend->WaitForEvent(100);
+          break;
+      }
+    }
+  });
+  driver.AddCommand("screenshot", [&](const std::vector<std::string>& a) -> std::string {
+    if (a.size() != 1 || a[0].empty()) return "screenshot expects: screenshot FILE.png";
+    if (driver.suspended())
+      return "screenshot: the game is in the background and draws nothing; app foreground first";
+    shot = {};
+    wantShot = true;
+    driver.RunFrames(1);
+    wantShot = false;
+    if (shot.empty()) return driver.quitRequested() ? "" : "screenshot: no frame was drawn";
+    std::string error;
+    if (!shot.WritePng(a[0], &error)) return "screenshot: " + error;
+    engine::Log::Info("wrote {} ({}x{}) at frame {}", a[0], shot.width, shot.height,
+                      engine.frameCount());
+    return {};
+  });
+
+  const int code = driver.Run(script, sourceName);
+  if (closed) engine::Log::Warning("{}: the window was closed before the script ended", sourceName);
+  return code;
 }
 
 }  // namespace app

@@ -485,6 +485,14 @@ void SdlBackend::Render() {
 }
 
 SdlBackend::FrameResult SdlBackend::RunFrame(Screenshot* capture) {
+  return Frame(-1, capture);
+}
+
+SdlBackend::FrameResult SdlBackend::RunFixedFrame(double step, Screenshot* capture) {
+  return Frame(std::max(0.0, step), capture);
+}
+
+SdlBackend::FrameResult SdlBackend::Frame(double step, Screenshot* capture) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e);
   if (quit_ || Application::quitRequested()) {
@@ -497,7 +505,7 @@ SdlBackend::FrameResult SdlBackend::RunFrame(Screenshot* capture) {
   double delta =
       static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
   lastCounter_ = now;
-  delta = std::clamp(delta, 0.0, kMaxDelta);
+  delta = step >= 0 ? step : std::clamp(delta, 0.0, kMaxDelta);
   engine_.Step(delta);
   if (capture) *capture = Screenshot::Capture(drawableWidth_, drawableHeight_);
   SDL_GL_SwapWindow(window_);

@@ -55,6 +55,9 @@ class SdlBackend {
   // the last frame, which draws it, and shows it. With capture, the frame is read back before
   // it is shown.
   FrameResult RunFrame(Screenshot* capture = nullptr);
+  // The same, but the engine steps by `step` seconds whatever the clock says: a scripted run's
+  // frames are the headless run's frames.
+  FrameResult RunFixedFrame(double step, Screenshot* capture = nullptr);
   // Sleeps until an event arrives or the time is up; a suspended loop waits here.
   void WaitForEvent(int milliseconds);
 
@@ -80,6 +83,8 @@ class SdlBackend {
   void SetSuspended(unsigned reason, bool on);
   void UpdateDrawableSize();
   void Render();
+  // A negative step: the real time since the last frame, clamped to kMaxDelta.
+  FrameResult Frame(double step, Screenshot* capture);
   // Window points (origin top-left) to screen pixels (origin bottom-left).
   Vector2 FromWindow(float x, float y) const;
   int FingerSlot(SDL_FingerID id, bool allocate);

@@ -198,10 +198,13 @@ TEST_F(ProgramTest, BadFlagsAreRefusedWithAMessage) {
       {"--headless --script /nonexistent/run.script --data-dir " + dir_.string(), "cannot read the script"},
       {"--headless --scene Nowhere --script - --data-dir " + dir_.string() + " </dev/null",
        "no scene named \"Nowhere\""},
+      // A script ends the run itself and takes its own pictures.
+      {"--script - --frames 3", "--script does not go with --screenshot or --frames"},
+      {"--script - --screenshot shot.png", "--script does not go with --screenshot or --frames"},
   };
   for (const Case& c : cases) {
     ProgramResult r = RunProgram(c.args);
-    EXPECT_NE(r.exitCode, 0) << c.args;
+    EXPECT_EQ(r.exitCode, 2) << c.args;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << " gave: " << r.out;
   }
 }
@@ -274,6 +277,23 @@ TEST_F(DriverTest, BackgroundHoldsFramesAndTellsComponents) {
             "{\"time\":0.25,\"unscaledTime\":0.25,\"realtime\":1.75,\"timeScale\":1,\"frame\":15}\n");
   EXPECT_EQ(probe->calls, (std::vector<bool>{true, false}));
   EXPECT_EQ(driver_.RunLine("app sideways"), "app expects: app background|foreground");
+}
+
+// A window runs the frames of a windowed run; when it stops (closed), the rest of the script
+// does not run. In the background nobody is asked to run a frame.
+TEST_F(DriverTest, AFrameRunnerRunsTheFramesUntilItSaysStop) {
+  app::AddPlatformCommands(driver_);
+  std::vector<double> steps;
+  driver_.SetFrameRunner([&](double step) {
+    steps.push_back(step);
+    return steps.size() < 3;
+  });
+  std::istringstream script("frames 1\napp background\nframes 4\napp foreground\nframes 5\nprint time\n");
+  EXPECT_EQ(driver_.Run(script, "closed.script"), 0) << (errors_.empty() ? "" : errors_.front());
+  EXPECT_EQ(steps, std::vector<double>(3, 1.0 / 60.0));
+  EXPECT_TRUE(driver_.quitRequested());
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(engine_.frameCount(), 0u) << "the runner, not the driver, steps the engine";
 }
 
 TEST_F(DriverTest, TouchesReachTheInputOfTheNextFrame) {
