@@ -6,13 +6,16 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/RectTransform.h"
+#include "platform/engine/Text.h"
 
 namespace carkit {
 
 namespace {
 
+// Each button shows an arrow of what it does, so the panel reads the same in any language.
 void AddButton(engine::Engine& e, engine::Transform& panel, const char* name,
-               engine::Vector2 anchor, engine::Vector2 position, engine::Color colour) {
+               engine::Vector2 anchor, engine::Vector2 position, engine::Color colour,
+               const char* arrow) {
   engine::GameObject* go = e.CreateGameObject(name, &panel);
   auto* rt = go->AddComponent<engine::RectTransform>();
   rt->SetAnchors(anchor, anchor);
@@ -22,6 +25,11 @@ void AddButton(engine::Engine& e, engine::Transform& panel, const char* name,
   auto* image = go->AddComponent<engine::Image>(colour);
   image->SetCornerRadius(DrivePanel::kButtonSize * 0.22f);
   go->AddComponent<engine::Button>();
+  engine::GameObject* label = e.CreateGameObject("Label", &go->transform());
+  label->AddComponent<engine::RectTransform>()->Stretch();
+  auto* text = label->AddComponent<engine::Text>(arrow);
+  text->SetFontSize(static_cast<int>(DrivePanel::kButtonSize * 0.5f));
+  text->SetColor(engine::Color::Hex(0x3b2a20));
 }
 
 }  // namespace
@@ -34,12 +42,13 @@ engine::GameObject* DrivePanel::Create(engine::Transform& canvas, std::string na
 
   const float step = kButtonSize + kMargin / 2;
   const engine::Color arrows{1, 1, 1, 0.55f};
-  AddButton(e, panel->transform(), DriveInput::kLeft, {0, 0}, {kMargin, kMargin}, arrows);
-  AddButton(e, panel->transform(), DriveInput::kRight, {0, 0}, {kMargin + step, kMargin}, arrows);
+  AddButton(e, panel->transform(), DriveInput::kLeft, {0, 0}, {kMargin, kMargin}, arrows, "\u2190");
+  AddButton(e, panel->transform(), DriveInput::kRight, {0, 0}, {kMargin + step, kMargin}, arrows,
+            "\u2192");
   AddButton(e, panel->transform(), DriveInput::kBrake, {1, 0}, {-kMargin - step, kMargin},
-            engine::Color::Hex(0xe8574a));
+            engine::Color::Hex(0xe8574a), "\u2193");
   AddButton(e, panel->transform(), DriveInput::kAccelerate, {1, 0}, {-kMargin, kMargin},
-            engine::Color::Hex(0x5cc45a));
+            engine::Color::Hex(0x5cc45a), "\u2191");
   return panel;
 }
 

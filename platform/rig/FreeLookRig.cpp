@@ -119,8 +119,11 @@ Vector3 FreeLookRig::PlacedPosition() const {
     if (!physics->Raycast(from + dir * travelled, dir, length - travelled, &hit, false)) break;
     const float at = travelled + hit.distance;
     if (Blocks(hit.collider, engine::Lerp(from.y, wanted.y, at / length))) {
-      const float keep = std::min(length, std::max(minDistance, at - wallMargin));
-      return engine::Vector3::Lerp(from, wanted, keep / length);
+      const float share = std::min(length, std::max(minDistance, at - wallMargin)) / length;
+      Vector3 placed = Vector3::Lerp(from, wanted, share);
+      // Close in, the camera climbs to look down over the cook's head rather than into it.
+      placed.y += (1 - share) * closeRise;
+      return placed;
     }
     travelled = at + 0.01f;
   }

@@ -59,6 +59,7 @@ class FreeLookRig : public engine::Behaviour {
   bool avoidWalls = true;
   float wallMargin = 0.3f;
   float minDistance = 0.8f;  // on the ground plane, from the point looked at
+  float closeRise = 1.6f;    // how much higher the camera stands when pulled in all the way
 
   float horizontalValue() const { return xAxis.value; }
   float verticalValue() const { return yAxis.value; }

@@ -138,6 +138,11 @@ TEST_F(RigTest, AWallBehindTheCookPullsTheCameraInFrontOfItButALowCounterDoesNot
     const Vector3 offset = camera->transform().position() - cook->transform().position();
     EXPECT_NEAR(Flat(offset).Length(), c.distance > 0 ? c.distance : radius, 0.05f);
     EXPECT_LT(offset.z, 0) << "still behind the cook";
+    const float height = freeLook->orbits[c.verticalValue == 1 ? 2 : 1].height;
+    if (c.distance > 0)
+      EXPECT_GT(offset.y, height + 0.2f) << "pulled in, it looks down over the cook";
+    else
+      EXPECT_NEAR(offset.y, height, 1e-3f);
     const Vector3 toLook = freeLook->LookPoint() - camera->transform().position();
     EXPECT_GT(Vector3::Dot(camera->transform().forward(), toLook.Normalized()), 0.999f);
     if (wall) {
