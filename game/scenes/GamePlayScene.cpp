@@ -458,6 +458,14 @@ void BuildGamePlayScene(engine::Scene&) {
   ui->bikeControlPanel->SetActive(false);
   ui->carControlPanel = carkit::DrivePanel::Create(canvas, "CarControls");
   ui->carControlPanel->SetActive(false);
+  // The panels' buttons drive the vehicles: the bikes' panel the two motorbikes, the other the
+  // vans.
+  for (const engine::Ref<GameObject>& vehicle : models->vehicles) {
+    if (auto* bike = vehicle->GetComponent<bikekit::BikeController>())
+      bike->input.BindPanel(*ui->bikeControlPanel);
+    if (auto* van = vehicle->GetComponent<carkit::CarController>())
+      van->input.BindPanel(*ui->carControlPanel);
+  }
   navigator::MiniMap* map = navigator::MiniMap::Create(canvas, 360);
   map->roads = town.roads;
   ui->map = map;

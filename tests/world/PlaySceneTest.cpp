@@ -1,8 +1,10 @@
 // The world's components in the built play scene, as the first level's load leaves them.
 
-#include "game/scenes/GamePlayScene.h"
 #include "game/play/Reach.h"
+#include "game/scenes/GamePlayScene.h"
 #include "game/services/TaskHandler.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/RectTransform.h"
 #include "platform/joystick/Joystick.h"
 #include "tests/world/WorldFixture.h"
 
@@ -118,6 +120,55 @@ TEST_F(PlaySceneTest, TheCookSwingsItsLegsWalkingCarriesWithBothArmsAndTheRiderL
   bike->GetComponent<bikekit::BikeController>()->HoldInput(-1, 0);
   Frames(60 * 3);
   EXPECT_LT(Swing(body), 0) << "leaning back";
+}
+
+// The middle of an on-screen button, in screen pixels.
+engine::Vector2 MiddleOf(Transform* button) {
+  Vector3 corners[4];
+  button->gameObject().GetComponent<engine::RectTransform>()->GetWorldCorners(corners);
+  return {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+}
+
+TEST_F(PlaySceneTest, TheOnScreenPedalAndSteeringDriveTheMountedVehicle) {
+  struct Case {
+    int vehicle;
+    const char* panel;
+  };
+  for (const Case c : {Case{0, "BikeControls"}, Case{1, "BikeControls"}, Case{2, "CarControls"},
+                       Case{3, "CarControls"}}) {
+    SCOPED_TRACE(c.vehicle);
+    engine_ = std::make_unique<engine::Engine>();
+    game::TaskHandler::tasks.clear();
+    engine::Prefs::SetInt("food_selected_vehicle", c.vehicle);
+    engine_->RegisterScene("GamePlay", 1, game::BuildGamePlayScene);
+    ASSERT_TRUE(engine_->LoadScene("GamePlay"));
+    Frames(5, 0.25);
+    game::GameManager* gm = game::GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    gm->vehicleController->SetVehicle(true);
+    gm->settingManager->SetCamera(gm->vehicleController->GetVehicleControls());
+    Frames(2);
+    GameObject* vehicle = gm->vehicleController->currentVehicle.get();
+    GameObject* panelObject = engine_->FindByPath(std::string("Canvas/") + c.panel);
+    ASSERT_TRUE(panelObject && panelObject->activeInHierarchy());
+    Transform* panel = &panelObject->transform();
+    const Vector3 start = vehicle->transform().position();
+    const Vector3 ahead = vehicle->transform().forward();
+    const float yaw = vehicle->transform().eulerAngles().y;
+
+    const engine::Vector2 pedal = MiddleOf(panel->Find("Accelerate"));
+    const engine::Vector2 right = MiddleOf(panel->Find("Right"));
+    engine::Input::InjectFinger(1, engine::Input::Finger::Down, pedal.x, pedal.y);
+    Frames(60);
+    EXPECT_GT(Vector3::Dot(vehicle->transform().position() - start, ahead), 2) << "went ahead";
+    engine::Input::InjectFinger(2, engine::Input::Finger::Down, right.x, right.y);
+    Frames(30);
+    const float turned = std::remainder(vehicle->transform().eulerAngles().y - yaw, 360.0f);
+    EXPECT_GT(turned, 5) << "turned right";
+    engine::Input::InjectFinger(1, engine::Input::Finger::Up, pedal.x, pedal.y);
+    engine::Input::InjectFinger(2, engine::Input::Finger::Up, right.x, right.y);
+    Frames(2);
+  }
 }
 
 }  // namespace
