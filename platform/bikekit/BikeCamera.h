@@ -31,7 +31,8 @@ class BikeCamera : public engine::Behaviour {
   void LateUpdate() override;
 
  private:
-  carkit::ChaseView view_;
+  // Nearer than the van's: a bike is short.
+  carkit::ChaseView view_{.pull = {0.3f, 1.8f, 1.5f}};
   engine::Ref<BikeController> ridden_;
 };
 

@@ -1,12 +1,15 @@
 #pragma once
 // The chase view shared by the vehicles' follow cameras: the camera sits a fixed distance behind
 // and a fixed height above its target, and swings round after the target's heading with some
-// lag, so a turn shows the vehicle's flank for a moment instead of snapping. Header-only: the
-// motorbike kit uses it too.
+// lag, so a turn shows the vehicle's flank for a moment instead of snapping; a building between
+// the vehicle and that spot pulls the camera in front of it. Header-only: the motorbike kit uses
+// it too.
 
 #include <cmath>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Physics.h"
 #include "platform/engine/Transform.h"
 
 namespace carkit {
@@ -14,6 +17,9 @@ namespace carkit {
 struct ChaseView {
   float yaw = 0;  // degrees, the heading the camera looks along
   bool placed = false;
+  bool avoidWalls = true;
+  // Nearest on the ground plane: clear of the vehicle's own body.
+  engine::PhysicsWorld::SightPull pull{0.3f, 3.2f, 1.5f};
 
   // Places cam for this frame. damping: how quickly the heading catches up, per second (0 or
   // less snaps).
@@ -32,8 +38,13 @@ struct ChaseView {
     const float r = yaw * engine::kDeg2Rad;
     const engine::Vector3 heading{std::sin(r), 0, std::cos(r)};
     const engine::Vector3 at = target.position();
-    cam.SetPosition(at - heading * distance + engine::Vector3{0, height, 0});
-    cam.LookAt(at + engine::Vector3{0, lookHeight, 0});
+    const engine::Vector3 look = at + engine::Vector3{0, lookHeight, 0};
+    engine::Vector3 spot = at - heading * distance + engine::Vector3{0, height, 0};
+    if (avoidWalls && engine::Engine::HasCurrent())
+      if (auto* physics = engine::Engine::Current().FindSystem<engine::PhysicsWorld>())
+        spot = physics->PullInFront(look, spot, pull);
+    cam.SetPosition(spot);
+    cam.LookAt(look);
   }
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 
+#include "platform/engine/BoxCollider.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -689,6 +690,50 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
     hit->collider = ColliderOf(ray.fixture);
   }
   return true;
+}
+
+namespace {
+
+// A collider hides what is behind it when it is a box whose top stands above the sight line.
+bool HidesAt(const Collider* collider, float sightHeight) {
+  const auto* box = dynamic_cast<const BoxCollider*>(collider);
+  if (!box) return false;
+  const Vector3 top =
+      box->transform().TransformPoint(box->center() + Vector3{0, box->size().y * 0.5f, 0});
+  return top.y > sightHeight;
+}
+
+}  // namespace
+
+float PhysicsWorld::SightDistance(Vector3 from, Vector3 to) {
+  Vector3 flat = to - from;
+  flat.y = 0;
+  const float length = flat.Length();
+  if (!(length > 1e-4f) || !Finite(from) || !Finite(to)) return length;
+  const Vector3 dir = flat / length;
+  // Walk the ray past what the line passes over; a ray that starts inside a shape skips it.
+  float travelled = 0;
+  for (int i = 0; i < 16 && travelled < length; ++i) {
+    RaycastHit hit;
+    if (!Raycast(from + dir * travelled, dir, length - travelled, &hit, false)) break;
+    const float at = travelled + hit.distance;
+    if (HidesAt(hit.collider, Lerp(from.y, to.y, at / length))) return at;
+    travelled = at + 0.01f;
+  }
+  return length;
+}
+
+Vector3 PhysicsWorld::PullInFront(Vector3 lookPoint, Vector3 wanted, const SightPull& pull) {
+  Vector3 flat = wanted - lookPoint;
+  flat.y = 0;
+  const float length = flat.Length();
+  const float clear = SightDistance(lookPoint, wanted);
+  if (!(length > 1e-4f) || clear >= length) return wanted;
+  const float share =
+      std::clamp(clear - pull.margin, std::min(pull.minDistance, length), length) / length;
+  Vector3 placed = Vector3::Lerp(lookPoint, wanted, share);
+  placed.y = wanted.y + (1 - share) * pull.rise;
+  return placed;
 }
 
 }  // namespace engine

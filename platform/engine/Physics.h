@@ -60,6 +60,24 @@ class PhysicsWorld : public EngineSystem {
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit* hit = nullptr,
                bool hitTriggers = true);
 
+  // How far the sight line from `from` to `to` runs on the ground plane before a solid box that
+  // stands higher than the line where the line meets it: walls, buildings, vans; not counters it
+  // passes over, nor people, poles (circles) or trigger volumes. The whole flat distance when
+  // nothing is in the way; a shape the line starts inside does not count.
+  float SightDistance(Vector3 from, Vector3 to);
+
+  // How a camera stands in front of what hides its target: `margin` short of the blocking face,
+  // never nearer than `minDistance` on the ground plane, never lower than it was wanted, and up to
+  // `rise` higher when pulled in all the way, so it looks down over the target rather than into it.
+  struct SightPull {
+    float margin = 0.3f;
+    float minDistance = 0.8f;
+    float rise = 1.6f;
+  };
+  // `wanted` itself when the target at `lookPoint` can be seen from it; otherwise the place on
+  // the line between them, in front of the first thing in the way.
+  Vector3 PullInFront(Vector3 lookPoint, Vector3 wanted, const SightPull& pull);
+
   // For the debug view and tests: bodies of Rigidbodies, and colliders in the world.
   size_t rigidbodyCount() const { return movers_.size(); }
   size_t fixtureCount() const;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/BoxCollider.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
@@ -88,46 +87,12 @@ Vector3 FreeLookRig::CameraPosition() const {
   return target->position() + back + Vector3{0, height, 0};
 }
 
-namespace {
-
-// A collider hides what is behind it when it is a box whose top stands above the sight line.
-bool Blocks(const engine::Collider* collider, float sightHeight) {
-  const auto* box = dynamic_cast<const engine::BoxCollider*>(collider);
-  if (!box) return false;
-  const Vector3 top =
-      box->transform().TransformPoint(box->center() + Vector3{0, box->size().y * 0.5f, 0});
-  return top.y > sightHeight;
-}
-
-}  // namespace
-
 Vector3 FreeLookRig::PlacedPosition() const {
   const Vector3 wanted = CameraPosition();
   if (!avoidWalls || !follow || !engine::Engine::HasCurrent()) return wanted;
   engine::PhysicsWorld* physics = engine::Engine::Current().FindSystem<engine::PhysicsWorld>();
   if (!physics) return wanted;
-  const Vector3 from = LookPoint();
-  Vector3 flat = wanted - from;
-  flat.y = 0;
-  const float length = flat.Length();
-  if (length < 1e-4f) return wanted;
-  const Vector3 dir = flat / length;
-  // Walk the ray past what the camera sees over; a ray that starts inside a shape skips it.
-  float travelled = 0;
-  for (int i = 0; i < 16 && travelled < length; ++i) {
-    engine::RaycastHit hit;
-    if (!physics->Raycast(from + dir * travelled, dir, length - travelled, &hit, false)) break;
-    const float at = travelled + hit.distance;
-    if (Blocks(hit.collider, engine::Lerp(from.y, wanted.y, at / length))) {
-      const float share = std::min(length, std::max(minDistance, at - wallMargin)) / length;
-      Vector3 placed = Vector3::Lerp(from, wanted, share);
-      // Close in, the camera climbs to look down over the cook's head rather than into it.
-      placed.y += (1 - share) * closeRise;
-      return placed;
-    }
-    travelled = at + 0.01f;
-  }
-  return wanted;
+  return physics->PullInFront(LookPoint(), wanted, {wallMargin, minDistance, closeRise});
 }
 
 void FreeLookRig::LateUpdate() {

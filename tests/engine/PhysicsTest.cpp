@@ -893,4 +893,67 @@ TEST_F(PhysicsTest, RaycastFindsTheNearestHitWithinReach) {
 }
 
 }  // namespace
+// ---------------------------------------------------------------- sight lines
+
+struct SightBox {
+  Vector3 at, size;
+  bool trigger = false;
+  bool circle = false;  // a pole of diameter size.x
+};
+struct SightCase {
+  const char* name;
+  std::vector<SightBox> boxes;
+  float clear;  // flat distance from (0, 1.5, 0) towards (0, 2.5, -10)
+};
+
+using PhysicsSight = PhysicsTest;
+
+TEST_F(PhysicsSight, TheSightLineStopsAtTheFirstBoxStandingAboveIt) {
+  const std::vector<SightCase> cases = {
+      {"nothing", {}, 10},
+      {"a wall 4 m off", {{{0, 1.5f, -4}, {6, 3, 0.4f}}}, 3.8f},
+      {"a counter it passes over, then a wall",
+       {{{0, 0.45f, -2}, {4, 0.9f, 1}}, {{0, 2, -7}, {6, 4, 0.4f}}},
+       6.8f},
+      {"a wall lower than the line where they meet", {{{0, 0.9f, -8}, {6, 1.8f, 0.4f}}}, 10},
+      {"a trigger volume", {{{0, 1.5f, -4}, {3, 3, 3}, true}}, 10},
+      {"a pole", {{{0, 2, -4}, {0.4f, 4, 0.4f}, false, true}}, 10},
+      {"the box the line starts in", {{{0, 1, 0}, {2, 2, 4}}}, 10},
+  };
+  for (const SightCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<GameObject*> made;
+    for (const SightBox& b : c.boxes) {
+      GameObject* o = e.CreateGameObject("Thing");
+      o->transform().SetPosition(b.at);
+      if (b.circle)
+        o->AddComponent<CircleCollider>()->SetRadius(b.size.x / 2);
+      else
+        o->AddComponent<BoxCollider>()->SetSize(b.size);
+      o->GetComponent<Collider>()->SetIsTrigger(b.trigger);
+      made.push_back(o);
+    }
+    Frames(1);
+    EXPECT_NEAR(world().SightDistance({0, 1.5f, 0}, {0, 2.5f, -10}), c.clear, 0.01f);
+    for (GameObject* o : made) e.Destroy(o);
+    Frames(1);
+  }
+}
+
+TEST_F(PhysicsSight, ACameraPulledInStandsInFrontOfTheWallAndHigher) {
+  Wall({0, 1.5f, -4}, {6, 3, 0.4f});
+  Frames(1);
+  const PhysicsWorld::SightPull pull{0.3f, 0.8f, 1.6f};
+  const Vector3 look{0, 1.5f, 0}, wanted{0, 2.5f, -10};
+  const Vector3 placed = world().PullInFront(look, wanted, pull);
+  EXPECT_NEAR(placed.z, -(3.8f - 0.3f), 0.01f);
+  EXPECT_GT(placed.y, wanted.y + 0.5f);
+  SCOPED_TRACE("a wall right at the target keeps the nearest distance");
+  Wall({0, 1.5f, -0.5f}, {6, 3, 0.2f});
+  Frames(1);
+  EXPECT_NEAR(world().PullInFront(look, wanted, pull).z, -0.8f, 0.01f);
+  SCOPED_TRACE("with nothing in the way the camera stays where it was wanted");
+  EXPECT_EQ(world().PullInFront(look, {0, 2.5f, 10}, pull), (Vector3{0, 2.5f, 10}));
+}
+
 }  // namespace engine::physics_test

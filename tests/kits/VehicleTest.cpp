@@ -248,6 +248,26 @@ TEST_F(VanTest, TheCarCameraKeepsItsDistanceAndHeightBehind) {
   }
 }
 
+TEST_F(VanTest, ABuildingBehindTheVanPullsItsCameraInFrontOfIt) {
+  engine::GameObject* camObj = Make("CarCamera");
+  auto* cam = camObj->AddComponent<CarCamera>();
+  cam->thirdPersonDistance = 9;
+  cam->thirdPersonHeight = 3;
+  const Vector3 back = van->transform().forward() * -1;
+  engine::GameObject* wall =
+      Wall(van->transform().position() + back * 5 + Vector3{0, 3, 0}, {12, 6, 0.4f});
+  wall->transform().LookAt(van->transform().position() + Vector3{0, 3, 0});
+  Frames(2);
+  const Vector3 offset = camObj->transform().position() - van->transform().position();
+  EXPECT_NEAR(Vector3::Dot(Flat(offset), back), 5 - 0.2f - 0.3f, 0.05f) << "before the wall";
+  EXPECT_GT(offset.y, 3) << "and higher, looking down at the van";
+  EXPECT_GT(Vector3::Dot(camObj->transform().forward(), (offset * -1).Normalized()), 0.9f);
+  engine.Destroy(wall);
+  Frames(2);
+  EXPECT_NEAR(Flat(camObj->transform().position() - van->transform().position()).Length(), 9, 1e-3f)
+      << "back at its distance once the way is clear";
+}
+
 TEST_F(VanTest, TheCarCameraFollowsWhicheverVanIsDriven) {
   engine::GameObject* other = VanBody("Van2", {20, 0, 0});
   auto* otherCar = other->AddComponent<CarController>();
