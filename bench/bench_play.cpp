@@ -1,0 +1,86 @@
+// What the play scene costs: building it from its content, and a frame of play on foot and on the
+// road (the game's own frame, then collecting what the renderer would draw).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "game/play/GameManager.h"
+#include "game/scenes/GamePlayScene.h"
+#include "game/services/TaskHandler.h"
+#include "game/world/SettingManager.h"
+#include "game/world/VehicleController.h"
+#include "platform/bikekit/BikeController.h"
+#include "platform/character/PlayerController.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Prefs.h"
+#include "platform/engine/RenderSystem.h"
+#include "platform/engine/Screen.h"
+#include "platform/joystick/Joystick.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// The play scene of level 1, loaded and past its loading cover, with play allowed.
+struct Play {
+  Play() {
+    engine::Log::SetStderrLevel(engine::LogLevel::Error);
+    engine::Prefs::Install(engine::PrefsStore::InMemory());
+    engine::Screen::SetResolution(1920, 1080);
+    game::TaskHandler::tasks.clear();
+    engine = std::make_unique<engine::Engine>();
+    engine->RegisterScene("GamePlay", 5, game::BuildGamePlayScene);
+    engine->LoadScene("GamePlay");
+    for (int i = 0; i < 120; ++i) engine->Step(kFrame);
+    manager = game::GameManager::Instance();
+    if (manager) manager->settingManager->allowPlayerControls = true;
+  }
+  ~Play() {
+    engine.reset();
+    game::TaskHandler::tasks.clear();
+    engine::Prefs::Install(nullptr);
+  }
+  void Frame() {
+    engine->Step(kFrame);
+    engine->System<engine::RenderSystem>().Collect(list);
+    benchmark::DoNotOptimize(list.items.data());
+  }
+  std::unique_ptr<engine::Engine> engine;
+  game::GameManager* manager = nullptr;
+  engine::DrawList list;
+};
+
+void BM_GamePlayBuild(benchmark::State& state) {
+  for (auto _ : state) {
+    Play play;
+    benchmark::DoNotOptimize(play.manager);
+  }
+}
+BENCHMARK(BM_GamePlayBuild)->Unit(benchmark::kMillisecond);
+
+void BM_GamePlayFrameWalking(benchmark::State& state) {
+  Play play;
+  if (!play.manager) return state.SkipWithError("the play scene did not build");
+  play.manager->playerController->joystick->SetScriptedHold(0.3f, 1);
+  for (auto _ : state) play.Frame();
+  state.counters["drawn"] = static_cast<double>(play.list.items.size());
+}
+BENCHMARK(BM_GamePlayFrameWalking)->Unit(benchmark::kMicrosecond);
+
+void BM_GamePlayFrameRiding(benchmark::State& state) {
+  Play play;
+  if (!play.manager) return state.SkipWithError("the play scene did not build");
+  play.manager->vehicleController->SetVehicle(true);
+  play.manager->settingManager->SetCamera(play.manager->vehicleController->GetVehicleControls());
+  auto* bike =
+      play.manager->vehicleController->currentVehicle->GetComponent<bikekit::BikeController>();
+  if (!bike) return state.SkipWithError("the chosen vehicle is no motorbike");
+  bike->HoldInput(0.6f, 0.2f);
+  for (auto _ : state) play.Frame();
+  state.counters["drawn"] = static_cast<double>(play.list.items.size());
+}
+BENCHMARK(BM_GamePlayFrameRiding)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
