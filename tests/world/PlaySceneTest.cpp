@@ -18,14 +18,22 @@ class PlaySceneTest : public WorldTest {
     engine_.reset();
     game::TaskHandler::tasks.clear();
   }
+
+  // The play scene built from the game's content in a fresh engine, past the first level's
+  // loading cover, with `vehicle` as the stored choice; null when it did not come up.
+  game::GameManager* Play(int vehicle) {
+    engine_ = std::make_unique<engine::Engine>();
+    game::TaskHandler::tasks.clear();
+    engine::Prefs::SetInt("food_selected_vehicle", vehicle);
+    engine_->RegisterScene("GamePlay", 1, game::BuildGamePlayScene);
+    if (!engine_->LoadScene("GamePlay")) return nullptr;
+    Frames(5, 0.25);
+    return game::GameManager::Instance();
+  }
 };
 
 TEST_F(PlaySceneTest, TheFirstLoadParksTheChosenVehicleHidesTheOthersAndPaintsThemAll) {
-  engine::Prefs::SetInt("food_selected_vehicle", 2);
-  engine_->RegisterScene("GamePlay", 1, game::BuildGamePlayScene);
-  ASSERT_TRUE(engine_->LoadScene("GamePlay"));
-  Frames(5, 0.25);
-  game::GameManager* gm = game::GameManager::Instance();
+  game::GameManager* gm = Play(2);
   ASSERT_NE(gm, nullptr);
   game::VehicleController& v = *gm->vehicleController;
   game::GameModels& m = *gm->gameModels;
@@ -72,11 +80,7 @@ float Swing(const Transform* part) {
 }
 
 TEST_F(PlaySceneTest, TheCookSwingsItsLegsWalkingCarriesWithBothArmsAndTheRiderLeansBackReversing) {
-  engine::Prefs::SetInt("food_selected_vehicle", 0);
-  engine_->RegisterScene("GamePlay", 1, game::BuildGamePlayScene);
-  ASSERT_TRUE(engine_->LoadScene("GamePlay"));
-  Frames(5, 0.25);
-  game::GameManager* gm = game::GameManager::Instance();
+  game::GameManager* gm = Play(0);
   ASSERT_NE(gm, nullptr);
   GameObject* cook = gm->gameModels->player.get();
   Transform* leg = cook->transform().Find("LeftLeg");
@@ -137,13 +141,7 @@ TEST_F(PlaySceneTest, TheOnScreenPedalAndSteeringDriveTheMountedVehicle) {
   for (const Case c : {Case{0, "BikeControls"}, Case{1, "BikeControls"}, Case{2, "CarControls"},
                        Case{3, "CarControls"}}) {
     SCOPED_TRACE(c.vehicle);
-    engine_ = std::make_unique<engine::Engine>();
-    game::TaskHandler::tasks.clear();
-    engine::Prefs::SetInt("food_selected_vehicle", c.vehicle);
-    engine_->RegisterScene("GamePlay", 1, game::BuildGamePlayScene);
-    ASSERT_TRUE(engine_->LoadScene("GamePlay"));
-    Frames(5, 0.25);
-    game::GameManager* gm = game::GameManager::Instance();
+    game::GameManager* gm = Play(c.vehicle);
     ASSERT_NE(gm, nullptr);
     gm->vehicleController->SetVehicle(true);
     gm->settingManager->SetCamera(gm->vehicleController->GetVehicleControls());
