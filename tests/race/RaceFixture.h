@@ -75,7 +75,9 @@ class RaceTest : public ::testing::Test {
       if (manager && manager->uiManager->alertPanel->activeSelf())
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "no order alert within 5 s of the load";
+    const std::vector<std::string> errors = log.At(engine::LogLevel::Error);
+    return ::testing::AssertionFailure() << "no order alert within 5 s of the load"
+                                         << (errors.empty() ? "" : "; first error: " + errors[0]);
   }
 
   // Taps the alert's OK as a finger would; the alert must go and the countdown start.

@@ -26,11 +26,23 @@ void PrintTo(const RaceCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-// Level 6 is the first with two customers, which only a van can serve.
+// Level 6 is the first with two customers, which only a van can serve; from there on a van must
+// be owned even to ride a motorbike. Levels 7 and 9 are the first to need a kitchen machine, which
+// then stands in the kitchen.
 const RaceCase kCases[] = {
     {"Level1Motorbike1", 0, 0, {}},
     {"Level1Van1", 0, 2, {}, 135},
     {"Level6TwoCustomersVan1", 5, 2, {game::GameConstants::VAN1_PURCHASED}, -100},
+    {"Level7TwoCustomersVan2CheeseMachine",
+     6,
+     3,
+     {game::GameConstants::VAN2_PURCHASED, game::GameConstants::CHEESE_MACHINE},
+     60},
+    {"Level9Motorbike2SmallOven",
+     8,
+     1,
+     {game::GameConstants::BIKE2_PURCHASED, game::GameConstants::VAN1_PURCHASED,
+      game::GameConstants::SMALL_OVEN}},
 };
 
 constexpr double kStep = 1.0 / 60.0;
