@@ -1,6 +1,7 @@
 #include "platform/navigator/RoadGraph.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <queue>
@@ -103,17 +104,81 @@ std::vector<int> RoadGraph::FindPath(int from, int to) const {
   return path;
 }
 
+RoadGraph::RoadPoint RoadGraph::NearestRoad(Vector3 p) const {
+  RoadPoint best;
+  float bestD = std::numeric_limits<float>::infinity();
+  for (int i = 0; i < nodeCount(); ++i)
+    for (int j : links_[static_cast<size_t>(i)]) {
+      if (j < i) continue;  // each road once
+      const Vector3 a = nodes_[static_cast<size_t>(i)], b = nodes_[static_cast<size_t>(j)];
+      const float ex = b.x - a.x, ez = b.z - a.z;
+      const float len2 = ex * ex + ez * ez;
+      const float t =
+          len2 > 0 ? std::clamp(((p.x - a.x) * ex + (p.z - a.z) * ez) / len2, 0.0f, 1.0f) : 0;
+      const Vector3 q = Vector3::Lerp(a, b, t);
+      const float d = FlatDistance(p, q);
+      if (d < bestD) {
+        bestD = d;
+        best = {i, j, q};
+      }
+    }
+  if (best.a < 0) {
+    const int n = Nearest(p);
+    if (n >= 0) best = {n, n, nodes_[static_cast<size_t>(n)]};
+  }
+  return best;
+}
+
 Route RoadGraph::Plan(Vector3 from, Vector3 to) const {
   Route r;
-  r.fromNode = Nearest(from);
-  r.toNode = Nearest(to);
-  if (r.fromNode < 0) return r;
-  r.nodes = FindPath(r.fromNode, r.toNode);
-  if (r.nodes.empty()) return r;
-  r.points.reserve(r.nodes.size() + 2);
-  r.points.push_back(from);
-  for (int i : r.nodes) r.points.push_back(nodes_[static_cast<size_t>(i)]);
-  r.points.push_back(to);
+  const RoadPoint start = NearestRoad(from), goal = NearestRoad(to);
+  if (start.a < 0 || goal.a < 0) return r;
+  auto length = [this](const std::vector<int>& path) {
+    float l = 0;
+    for (size_t i = 1; i < path.size(); ++i)
+      l += FlatDistance(nodes_[static_cast<size_t>(path[i - 1])],
+                        nodes_[static_cast<size_t>(path[i])]);
+    return l;
+  };
+  const bool sameRoad = (start.a == goal.a && start.b == goal.b);
+  std::vector<int> bestPath;
+  float bestLength = std::numeric_limits<float>::infinity();
+  if (sameRoad) {
+    // Along the one road, through neither of its ends.
+    bestLength = FlatDistance(start.point, goal.point);
+  }
+  // The nearer end first, so that a point at a crossing goes by that crossing when ways tie.
+  auto ends = [this](const RoadPoint& p) {
+    const bool bFirst = FlatDistance(nodes_[static_cast<size_t>(p.b)], p.point) <
+                        FlatDistance(nodes_[static_cast<size_t>(p.a)], p.point);
+    return bFirst ? std::array<int, 2>{p.b, p.a} : std::array<int, 2>{p.a, p.b};
+  };
+  for (int leave : ends(start))
+    for (int join : ends(goal)) {
+      std::vector<int> path = FindPath(leave, join);
+      if (path.empty()) continue;
+      const float l = FlatDistance(start.point, nodes_[static_cast<size_t>(leave)]) + length(path) +
+                      FlatDistance(nodes_[static_cast<size_t>(join)], goal.point);
+      if (l < bestLength - 1e-3f) {
+        bestLength = l;
+        bestPath = std::move(path);
+      }
+    }
+  r.fromNode = bestPath.empty() ? start.a : bestPath.front();
+  r.toNode = bestPath.empty() ? goal.a : bestPath.back();
+  if (bestPath.empty() && !sameRoad) return r;
+  r.nodes = std::move(bestPath);
+  // Points closer than this to the one before add nothing to the line drawn.
+  constexpr float kSame = 0.05f;
+  auto add = [&r](Vector3 p) {
+    if (r.points.empty() || FlatDistance(r.points.back(), p) > kSame) r.points.push_back(p);
+  };
+  add(from);
+  add(start.point);
+  for (int i : r.nodes) add(nodes_[static_cast<size_t>(i)]);
+  add(goal.point);
+  add(to);
+  if (r.points.size() == 1) r.points.push_back(to);
   return r;
 }
 

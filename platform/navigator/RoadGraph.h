@@ -1,7 +1,7 @@
 #pragma once
 // The town's roads as a graph: crossings and bends are nodes on the ground plane, road stretches
 // are two-way edges between them, and a route is the shortest way along the roads (A*, by road
-// length) from the node nearest the start to the node nearest the goal.
+// length) from where the start meets its nearest road to where the goal does.
 
 #include <cstddef>
 #include <string>
@@ -42,8 +42,15 @@ class RoadGraph {
   // Node indices from `from` to `to`, both included, shortest by road length; empty when no
   // road joins them or an index is out of range.
   std::vector<int> FindPath(int from, int to) const;
-  // The way from a start point to a goal point: the start, the nodes between the nearest node
-  // of each, the goal.
+  // The point of the road nearest p on the ground plane, and that road's two nodes; a graph
+  // without roads gives its nearest node for all three (-1 when it has no nodes either).
+  struct RoadPoint {
+    int a = -1, b = -1;
+    engine::Vector3 point;
+  };
+  RoadPoint NearestRoad(engine::Vector3 p) const;
+  // The way from a start point to a goal point: the start, onto the nearest road, along the roads
+  // by whichever ends of the two roads make it shortest, off the goal's nearest road, the goal.
   Route Plan(engine::Vector3 from, engine::Vector3 to) const;
 
   // Streets on a grid: columns x rows crossings `spacing` apart from origin along +x and +z,

@@ -57,45 +57,80 @@ float RoadLength(const RoadGraph& g, const std::vector<int>& path) {
 
 struct PathCase {
   const char* name;
-  Vector3 from, to;
-  int fromNode, toNode;
-  float length;  // along the roads between the two nodes; < 0: no way
+  int from, to;
+  float length;  // along the roads; < 0: no way
 };
 
 TEST(RoadGraphTest, FindsTheShortestWayAlongTheRoads) {
   const auto g = SmallTown();
   const std::vector<PathCase> cases = {
-      {"start and goal at one crossing", {1, 0, 1}, {-2, 0, 2}, 0, 0, 0},
-      {"next crossing", {0, 0, 0}, {10, 0, 0}, 0, 1, 10},
-      {"along the street, not the bypass", {0, 0, 0}, {30, 0, 0}, 0, 3, 30},
-      {"across the grid", {0, 0, 0}, {30, 0, 20}, 0, 11, 50},
-      {"round the closed street", {10, 0, 10}, {20, 0, 10}, 5, 6, 30},
-      {"off the road, to the nearest crossing", {29, 0, 21}, {2, 0, 8}, 11, 4, 40},
-      {"to the cul-de-sac: no way", {0, 0, 0}, {104, 0, 0}, 0, 12, -1},
-      {"within the cul-de-sac", {101, 0, 0}, {109, 0, 1}, 12, 13, 10},
+      {"one crossing", 0, 0, 0},
+      {"next crossing", 0, 1, 10},
+      {"along the street, not the bypass", 0, 3, 30},
+      {"across the grid", 0, 11, 50},
+      {"round the closed street", 5, 6, 30},
+      {"to the cul-de-sac: no way", 0, 12, -1},
+      {"within the cul-de-sac", 12, 13, 10},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const navigator::Route r = g->Plan(c.from, c.to);
-    EXPECT_EQ(r.fromNode, c.fromNode);
-    EXPECT_EQ(r.toNode, c.toNode);
+    const std::vector<int> path = g->FindPath(c.from, c.to);
     if (c.length < 0) {
+      EXPECT_THAT(path, IsEmpty());
+      continue;
+    }
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), c.from);
+    EXPECT_EQ(path.back(), c.to);
+    EXPECT_NEAR(RoadLength(*g, path), c.length, 1e-3f);
+    // Every step is a road.
+    for (size_t i = 1; i < path.size(); ++i) {
+      const auto& next = g->neighbours(path[i - 1]);
+      EXPECT_NE(std::find(next.begin(), next.end(), path[i]), next.end()) << "step " << i;
+    }
+  }
+}
+
+struct PlanCase {
+  const char* name;
+  Vector3 from, to;
+  std::vector<int> nodes;
+  float way;  // the whole line drawn, start to goal; < 0: no way
+};
+
+float WayLength(const std::vector<Vector3>& points) {
+  float sum = 0;
+  for (size_t i = 1; i < points.size(); ++i) sum += Vector3::Distance(points[i - 1], points[i]);
+  return sum;
+}
+
+TEST(RoadGraphTest, AWayJoinsTheNearestRoadAndLeavesItByTheShorterEnd) {
+  const auto g = SmallTown();
+  const std::vector<PlanCase> cases = {
+      {"along one road, through neither end", {2, 0, 1}, {8, 0, -1}, {}, 8},
+      {"onto the road beside, not back to the crossing behind",
+       {4, 0, 1},
+       {30, 0, 1},
+       {1, 2, 3},
+       28},
+      {"off the road at both ends", {1, 0, 1}, {29, 0, 1}, {1, 2}, 30},
+      {"round the closed street, by the shorter side", {11, 0, 11}, {19, 0, 11}, {9, 10}, 30},
+      {"to the cul-de-sac: no way", {0, 0, 0}, {104, 0, 0}, {}, -1},
+      {"within the cul-de-sac", {101, 0, 0}, {109, 0, 1}, {}, 9},
+  };
+  for (const PlanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const navigator::Route r = g->Plan(c.from, c.to);
+    if (c.way < 0) {
       EXPECT_FALSE(r.found());
       EXPECT_THAT(r.points, IsEmpty());
       continue;
     }
     ASSERT_TRUE(r.found());
-    ASSERT_EQ(r.points.size(), r.nodes.size() + 2);
     EXPECT_EQ(r.points.front(), c.from);
     EXPECT_EQ(r.points.back(), c.to);
-    EXPECT_EQ(r.nodes.front(), c.fromNode);
-    EXPECT_EQ(r.nodes.back(), c.toNode);
-    EXPECT_NEAR(RoadLength(*g, r.nodes), c.length, 1e-3f);
-    // Every step is a road.
-    for (size_t i = 1; i < r.nodes.size(); ++i) {
-      const auto& next = g->neighbours(r.nodes[i - 1]);
-      EXPECT_NE(std::find(next.begin(), next.end(), r.nodes[i]), next.end()) << "step " << i;
-    }
+    EXPECT_EQ(r.nodes, c.nodes);
+    EXPECT_NEAR(WayLength(r.points), c.way, 1e-3f);
   }
   EXPECT_FALSE(RoadGraph().Plan({}, {1, 0, 1}).found());
   EXPECT_THAT(g->FindPath(0, 99), IsEmpty());
@@ -234,12 +269,13 @@ TEST_F(MapTest, WorldPointsLandOnTheMapAroundTheFollowedObject) {
 TEST_F(MapTest, TheGuideDrawsTheWayToTheTargetOnTheMap) {
   map->SetMarker(cook->AddComponent<PlayerMarker>());
   cook->transform().SetPosition({1, 0, 1});
-  guide->SetTargetPoint(30, 0, 19);
+  guide->SetTargetPoint(30, 0, 20);
   Frames();
   ASSERT_FALSE(guide->path().empty());
   EXPECT_TRUE(Near(guide->path().front(), {1, 0, 1}, 1e-4f));
-  EXPECT_TRUE(Near(guide->path().back(), {30, 0, 19}, 1e-4f));
-  EXPECT_EQ(guide->route().nodes.front(), 0);
+  EXPECT_TRUE(Near(guide->path().back(), {30, 0, 20}, 1e-4f));
+  // Onto the street beside the cook and on towards the target, not back to the crossing behind.
+  EXPECT_EQ(guide->route().nodes.front(), 1);
   EXPECT_EQ(guide->route().nodes.back(), 11);
   // The drawn line is the way in the map's own space, starting at the player's icon.
   ASSERT_EQ(guide->mapPoints().size(), guide->path().size());
