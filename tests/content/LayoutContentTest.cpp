@@ -309,6 +309,35 @@ TEST_F(ContentTest, TheKitchenHasItsMachinesInsideItsWallsAndClearOfEachOther) {
   EXPECT_TRUE(doc->ok()) << doc->Report();
 }
 
+TEST_F(ContentTest, TheKitchenCheckpointsOfEveryLevelLieOnOpenFloor) {
+  // A checkpoint whose middle stands in a counter or machine can only be set off from a sliver
+  // of floor beside it, if at all.
+  auto kitchen = Read("kitchen.json");
+  auto town = Read("town.json");
+  auto levels = Read("levels.json");
+  ASSERT_TRUE(kitchen && town && levels);
+  std::vector<Footprint> solid;
+  for (const auto& p : ReadParts(kitchen->Root().Child("parts")))
+    if (auto f = FootprintOf(p)) solid.push_back(*f);
+  for (const ContentNode& m : kitchen->Root().Array("machines"))
+    if (auto f = FootprintOf(engine::Prefab::FromNode(m, PrefabFolder())->root()))
+      solid.push_back(*f);
+  ContentNode restaurant = town->Root().Child("restaurant");
+  engine::GameObject* frame = engine_.CreateGameObject("Kitchen");
+  frame->transform().SetPosition(restaurant.Vec3("position"));
+  frame->transform().SetEulerAngles(restaurant.Vec3("rotation", {0, 0, 0}));
+  for (const ContentNode& level : levels->Root().Array("levels"))
+    for (const ContentNode& point : level.Array("route")) {
+      const std::string state = point.String("state");
+      if (state != "PICK_ITEM" && state != "DROP_ITEM_IN_BOX") continue;
+      const Vector3 at = frame->transform().InverseTransformPoint(point.Vec3("position"));
+      for (const Footprint& f : solid)
+        EXPECT_FALSE(content_test::Contains(f, {at.x, at.z}))
+            << Where(*levels, point) << " (" << state << ") stands in a fitting";
+    }
+  EXPECT_TRUE(kitchen->ok() && town->ok() && levels->ok());
+}
+
 TEST_F(ContentTest, TheClockCameraFramesTheClockAfterTurningFirstAndMovingSecond) {
   auto doc = Read("kitchen.json");
   ASSERT_TRUE(doc);
