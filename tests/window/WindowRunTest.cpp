@@ -6,11 +6,19 @@
 #include <thread>
 
 #include "app/WindowDemo.h"
+#include "game/play/GameManager.h"
+#include "game/scenes/GamePlayScene.h"
+#include "game/services/TaskHandler.h"
+#include "game/world/SettingManager.h"
+#include "game/world/VehicleController.h"
+#include "platform/character/PlayerController.h"
 #include "platform/engine/AudioClip.h"
 #include "platform/engine/AudioSystem.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Prefs.h"
 #include "platform/engine/Synth.h"
+#include "platform/rig/FreeLookRig.h"
 #include "tests/window/WindowFixture.h"
 
 namespace engine::testing {
@@ -268,6 +276,98 @@ TEST_F(WindowRunTest, QuittingEndsTheLoop) {
   PushType(SDL_QUIT);
   EXPECT_EQ(backend_->RunFrame(), SdlBackend::FrameResult::Quit);
   EXPECT_EQ(engine_->frameCount(), 0u);
+}
+
+// The play scene through the window, as a desktop player has it: the mouse presses the order's
+// OK, the keys walk the cook and ride the bike, a mouse drag turns the walking camera.
+class PlayWindowTest : public WindowRunTest {
+ protected:
+  void SetUp() override {
+    WindowRunTest::SetUp();
+    Prefs::Install(PrefsStore::InMemory());
+    game::TaskHandler::tasks.clear();
+  }
+  void TearDown() override {
+    WindowRunTest::TearDown();
+    game::TaskHandler::tasks.clear();
+    Prefs::Install(nullptr);
+  }
+  void Play(int frames) {
+    for (int i = 0; i < frames; ++i) backend_->RunFixedFrame(1.0 / 60);
+  }
+  // Where an interface object's middle is, in window points (origin top-left).
+  SDL_Point MiddleOf(const std::string& path) {
+    GameObject* go = engine_->FindByPath(path);
+    if (!go) {
+      ADD_FAILURE() << "no " << path;
+      return {};
+    }
+    const auto corners = go->GetComponent<RectTransform>()->worldCorners();
+    const Vector3 mid = (corners[0] + corners[2]) * 0.5f;
+    return {static_cast<int>(mid.x), kHeight - static_cast<int>(mid.y)};
+  }
+  void PushDrag(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(backend_->window());
+    e.motion.state = SDL_BUTTON_LMASK;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+  }
+};
+
+TEST_F(PlayWindowTest, TheMouseAndTheKeysPlayTheLevel) {
+  Prefs::SetInt("food_selected_vehicle", 0);
+  engine_->RegisterScene("GamePlay", 5, game::BuildGamePlayScene);
+  ASSERT_TRUE(engine_->LoadScene("GamePlay"));
+  if (!Open()) return;
+  Play(120);
+  game::GameManager* gm = game::GameManager::Instance();
+  ASSERT_NE(gm, nullptr);
+  ASSERT_FALSE(gm->settingManager->allowPlayerControls) << "the order waits for its OK";
+
+  const SDL_Point ok = MiddleOf("Canvas/AlertPanel/OkButton");
+  PushMouse(SDL_MOUSEBUTTONDOWN, ok.x, ok.y);
+  Play(1);
+  PushMouse(SDL_MOUSEBUTTONUP, ok.x, ok.y);
+  Play(2);
+  ASSERT_TRUE(gm->settingManager->allowPlayerControls) << "the mouse pressed OK";
+
+  Transform& cook = gm->playerController->transform();
+  const Vector3 start = cook.position();
+  const Vector3 ahead = Camera::main()->transform().forward();
+  PushKey(SDLK_w, true);
+  Play(60);
+  PushKey(SDLK_w, false);
+  Play(2);
+  const Vector3 walked = cook.position() - start;
+  EXPECT_GT(walked.x * ahead.x + walked.z * ahead.z, 1) << "W walks the cook the camera's way";
+
+  auto* freeLook = gm->settingManager->playerCamera->GetComponent<rig::FreeLookRig>();
+  const float angle = freeLook->horizontalValue();
+  PushMouse(SDL_MOUSEBUTTONDOWN, kWidth * 3 / 4, kHeight / 2);
+  Play(1);
+  for (int i = 1; i <= 10; ++i) {
+    PushDrag(kWidth * 3 / 4 + i * 6, kHeight / 2);
+    Play(1);
+  }
+  PushMouse(SDL_MOUSEBUTTONUP, kWidth * 3 / 4 + 60, kHeight / 2);
+  Play(2);
+  EXPECT_GT(std::fabs(std::remainder(freeLook->horizontalValue() - angle, 360.0f)), 5)
+      << "a drag on the free half of the screen turns the walking camera";
+
+  gm->vehicleController->SetVehicle(true);
+  gm->settingManager->SetCamera(gm->vehicleController->GetVehicleControls());
+  Play(2);
+  Transform& bike = gm->vehicleController->currentVehicle->transform();
+  const Vector3 parked = bike.position();
+  const Vector3 nose = bike.forward();
+  PushKey(SDLK_UP, true);
+  Play(60);
+  PushKey(SDLK_UP, false);
+  const Vector3 ridden = bike.position() - parked;
+  EXPECT_GT(ridden.x * nose.x + ridden.z * nose.z, 2) << "the up arrow rides the bike";
 }
 
 }  // namespace
