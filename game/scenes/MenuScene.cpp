@@ -8,6 +8,7 @@
 #include "game/screens/MenuNavigator.h"
 #include "game/screens/RateGame.h"
 #include "game/screens/RewardAdWait.h"
+#include "game/world/MenuSprites.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Image.h"
@@ -24,17 +25,14 @@ using engine::GameObject;
 using engine::Transform;
 using K = MenuSceneKit;
 
-constexpr const char* kDullArrow = "ArrowDull";
-constexpr const char* kBrightArrow = "ArrowBright";
-
 Transform* ArrowRow(Transform& canvas, const char* name, float x) {
   engine::RectTransform* row = K::Rect(canvas, name, {x, -470}, {300, 90});
   for (int i = 0; i < 3; ++i) {
     engine::RectTransform* arrow =
         K::Rect(row->transform(), "Arrow" + std::to_string(i), {-100.f + 100.f * i, 0}, {70, 70});
     auto* image = arrow->gameObject().AddComponent<engine::Image>();
-    image->SetSprite(kDullArrow);
-    image->SetColor(Color::Hex(0xe07a5f));
+    // White, so the sprite shows its own colours.
+    image->SetSprite(kArrowDullSprite);
   }
   return &row->transform();
 }
@@ -74,14 +72,17 @@ GameObject* RateDialog(Transform& canvas, const std::string& storePage) {
   GameObject* holder = K::Make("Rating", &dialog->transform());
   holder->AddComponent<engine::RectTransform>();
   auto* rate = holder->AddComponent<RateGame>();
-  rate->activeStarSprite = "StarActive";
-  rate->deactiveStarSprite = "StarInactive";
+  rate->activeStarSprite = kStarActiveSprite;
+  rate->deactiveStarSprite = kStarInactiveSprite;
   rate->storeUrl = storePage;
   for (int i = 0; i < 5; ++i) {
     engine::Button* star =
-        K::ButtonTo(holder->transform(), "Star" + std::to_string(i + 1), "*",
+        K::ButtonTo(holder->transform(), "Star" + std::to_string(i + 1), "",
                     {-340.f + 170.f * i, 30}, rate, "SelectStar", {std::to_string(i)}, {140, 140});
-    star->GetComponent<engine::Image>()->SetSprite("StarInactive");
+    auto* image = star->GetComponent<engine::Image>();
+    image->SetSprite(kStarInactiveSprite);
+    image->SetColor(Color::white());
+    image->SetCornerRadius(0);
     rate->stars.push_back(&star->gameObject());
   }
   K::ButtonTo(holder->transform(), "RateButton", "Rate", {0, -200}, rate, "RateBtn");
@@ -105,31 +106,35 @@ void BuildMenuScene(engine::Scene&) {
   K::Label(canvas, "Title", "Kitchen Courier", {0, 330}, {1400, 180}, 110);
 
   const std::string& showroom = GameConstants::VEHICLE_SELECTION_SCENE;
-  K::ButtonTo(canvas, "PlayButton", "Play", {0, 120}, menu, "LoadScene", {showroom}, {520, 150});
-  K::ButtonTo(canvas, "ShowroomButton", "Vehicles", {-300, -60}, menu, "LoadScene", {showroom},
-              {420, 130});
-  K::ButtonTo(canvas, "ShopButton", "Kitchen Shop", {300, -60}, menu, "LoadScene",
-              {GameConstants::ITEM_PURCHASE_SCENE}, {420, 130});
+  K::ButtonTo(canvas, "PlayButton", "Play", {0, 140}, menu, "LoadScene", {showroom}, {520, 150});
+  K::ButtonTo(canvas, "ShowroomButton", "Vehicles", {-300, -20}, menu, "LoadScene", {showroom},
+              {420, 120});
+  K::ButtonTo(canvas, "ShopButton", "Kitchen Shop", {300, -20}, menu, "LoadScene",
+              {GameConstants::ITEM_PURCHASE_SCENE}, {420, 120});
 
-  menu->leftDullArrow = kDullArrow;
-  menu->leftBrightArrow = kBrightArrow;
-  menu->rightDullArrow = kDullArrow;
-  menu->rightBrightArrow = kBrightArrow;
+  menu->leftDullArrow = kArrowDullSprite;
+  menu->leftBrightArrow = kArrowBrightSprite;
+  menu->rightDullArrow = kArrowDullSprite;
+  menu->rightBrightArrow = kArrowBrightSprite;
   menu->leftBlinker = ArrowRow(canvas, "LeftBlinker", -650);
   menu->rightBlinker = ArrowRow(canvas, "RightBlinker", 650);
 
-  menu->earnCoinPanel = K::EarnCoinPanel(canvas, menu, "AddRewardedCoin", "");
-  K::ButtonShowing(canvas, "EarnCoinsButton", "+50 Coins", {-300, -220}, menu->earnCoinPanel.get(),
-                   true, {420, 120});
-  GameObject* rate = RateDialog(canvas, settings.storePage);
-  K::ButtonShowing(canvas, "RateButton", "Rate Us", {300, -220}, rate, true, {420, 120});
-  float x = -(static_cast<float>(settings.links.size()) - 1) * 230.f;
+  engine::Button* earn =
+      K::PlainButton(canvas, "EarnCoinsButton", "+50 Coins", {-300, -170}, {420, 120});
+  engine::Button* rateUs = K::PlainButton(canvas, "RateButton", "Rate Us", {300, -170}, {420, 120});
+  // In the columns of the buttons above.
+  float x = -(static_cast<float>(settings.links.size()) - 1) * 300.f;
   int linkNo = 0;
   for (const MenuSettings::Link& link : settings.links) {
-    K::ButtonTo(canvas, "LinkButton" + std::to_string(++linkNo), link.caption, {x, -350}, menu,
+    K::ButtonTo(canvas, "LinkButton" + std::to_string(++linkNo), link.caption, {x, -310}, menu,
                 "LoadUrl", {link.url}, {420, 100});
-    x += 460;
+    x += 600;
   }
+  // The dialogs after the buttons, so that they cover them.
+  menu->earnCoinPanel = K::EarnCoinPanel(canvas, menu, "AddRewardedCoin", "");
+  K::ShowOnClick(*earn, menu->earnCoinPanel.get(), true);
+  GameObject* rate = RateDialog(canvas, settings.storePage);
+  K::ShowOnClick(*rateUs, rate, true);
   menu->backClosesPanels = {rate};
   menu->dailyRewardPanel = DailyRewardPanel(canvas);
 

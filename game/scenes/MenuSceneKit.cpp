@@ -2,6 +2,7 @@
 
 #include "game/screens/LevelLoader.h"
 #include "game/screens/RewardAdWait.h"
+#include "game/world/MenuSprites.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Canvas.h"
@@ -34,6 +35,8 @@ GameObject* MenuSceneKit::Make(const std::string& name, Transform* parent, bool 
 }
 
 Transform& MenuSceneKit::Canvas(const std::string& name) {
+  // The sprites images name are in the library before the first frame draws them.
+  RegisterMenuSprites();
   GameObject* canvas = Make(name);
   canvas->AddComponent<engine::RectTransform>();
   auto* scaler = canvas->AddComponent<engine::CanvasScaler>();
@@ -71,18 +74,24 @@ engine::Text* MenuSceneKit::Label(Transform& parent, const std::string& name,
   return label;
 }
 
-namespace {
-engine::Button* PlainButton(Transform& parent, const std::string& name, const std::string& caption,
-                            Vector2 position, Vector2 size) {
-  engine::RectTransform* rt = MenuSceneKit::Rect(parent, name, position, size);
+engine::Button* MenuSceneKit::PlainButton(Transform& parent, const std::string& name,
+                                          const std::string& caption, Vector2 position,
+                                          Vector2 size) {
+  engine::RectTransform* rt = Rect(parent, name, position, size);
   auto* image = rt->gameObject().AddComponent<engine::Image>();
-  image->SetColor(MenuSceneKit::kButton);
+  image->SetColor(kButton);
   image->SetCornerRadius(20);
   auto* button = rt->gameObject().AddComponent<engine::Button>();
-  MenuSceneKit::Label(rt->transform(), "Text", caption, {0, 0}, {size.x - 20, size.y - 20}, 40);
+  Label(rt->transform(), "Text", caption, {0, 0}, {size.x - 20, size.y - 20}, 40);
   return button;
 }
-}  // namespace
+
+void MenuSceneKit::ShowOnClick(engine::Button& button, GameObject* object, bool show) {
+  engine::Ref<GameObject> target = object;
+  button.onClick.Add(object, button.gameObject().name, [target, show] {
+    if (target) target->SetActive(show);
+  });
+}
 
 engine::Button* MenuSceneKit::ButtonTo(Transform& parent, const std::string& name,
                                        const std::string& caption, Vector2 position,
@@ -97,10 +106,7 @@ engine::Button* MenuSceneKit::ButtonShowing(Transform& parent, const std::string
                                             const std::string& caption, Vector2 position,
                                             GameObject* object, bool show, Vector2 size) {
   engine::Button* button = PlainButton(parent, name, caption, position, size);
-  engine::Ref<GameObject> target = object;
-  button->onClick.Add(object, name, [target, show] {
-    if (target) target->SetActive(show);
-  });
+  ShowOnClick(*button, object, show);
   return button;
 }
 
@@ -109,7 +115,10 @@ engine::Text* MenuSceneKit::CoinBalance(Transform& canvas) {
   GameObject* coin = Panel(row->transform(), "Coin", {70, 70}, kCoin, true);
   coin->GetComponent<engine::RectTransform>()->SetAnchoredPosition({-130, 0});
   coin->GetComponent<engine::Image>()->SetCornerRadius(35);
-  return Label(row->transform(), "Coins", "0", {50, 0}, {260, 90}, 52);
+  // Read from the coin outwards, so the figure sits by the coin however many digits it has.
+  engine::Text* coins = Label(row->transform(), "Coins", "0", {55, 0}, {270, 90}, 52);
+  coins->SetAlignment(engine::Text::Alignment::MiddleLeft);
+  return coins;
 }
 
 LevelLoader* MenuSceneKit::Loader(Transform& canvas) {
@@ -135,6 +144,7 @@ LevelLoader* MenuSceneKit::Loader(Transform& canvas) {
   auto* slider = bar->gameObject().AddComponent<engine::Slider>();
   slider->SetFillRect(fill);
   slider->SetInteractable(false);
+  slider->SetColors(Color::white(), Color::white(), Color::white());
   loader->loadingSlider = slider;
   return loader;
 }

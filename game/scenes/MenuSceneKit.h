@@ -49,6 +49,12 @@ class MenuSceneKit {
                                        const std::string& caption, engine::Vector2 position,
                                        engine::GameObject* object, bool show,
                                        engine::Vector2 size = {360, 120});
+  // A button bound later with ShowOnClick: a canvas draws in the order of its children, so a
+  // dialog is made after the buttons it must cover, and those that open it are bound then.
+  static engine::Button* PlainButton(engine::Transform& parent, const std::string& name,
+                                     const std::string& caption, engine::Vector2 position,
+                                     engine::Vector2 size = {360, 120});
+  static void ShowOnClick(engine::Button& button, engine::GameObject* object, bool show);
   // The coin icon and the balance label in the top corner.
   static engine::Text* CoinBalance(engine::Transform& canvas);
   static LevelLoader* Loader(engine::Transform& canvas);

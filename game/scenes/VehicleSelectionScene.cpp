@@ -1,16 +1,24 @@
+#include <cmath>
+#include <memory>
+#include <string>
+
 #include "game/scenes/MenuSceneKit.h"
 #include "game/scenes/MenuScenes.h"
 #include "game/screens/LevelLoader.h"
 #include "game/screens/MenuNavigator.h"
 #include "game/screens/RewardAdWait.h"
 #include "game/screens/VehicleSelection.h"
+#include "game/world/DishTextures.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Material.h"
 #include "platform/engine/Mesh.h"
 #include "platform/engine/MeshRenderer.h"
+#include "platform/engine/Prefab.h"
 #include "platform/engine/RectTransform.h"
+#include "platform/engine/Rigidbody.h"
 #include "platform/engine/Slider.h"
 #include "platform/engine/Text.h"
 #include "platform/engine/Transform.h"
@@ -22,67 +30,75 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using engine::Transform;
-using engine::Vector3;
 using K = MenuSceneKit;
 
-void Part(Transform& parent, const char* name, engine::Mesh::Primitive shape, Vector3 at,
-          Vector3 size, Color color, Vector3 angles = {0, 0, 0}) {
-  GameObject* go = K::Make(name, &parent);
-  go->transform().SetLocalPosition(at);
-  go->transform().SetLocalEulerAngles(angles);
-  go->transform().SetLocalScale(size);
-  auto* renderer = go->AddComponent<engine::MeshRenderer>();
-  renderer->mesh = engine::Mesh::Shared(shape);
-  renderer->SetSharedMaterial(std::make_shared<engine::Material>(name, color));
-}
+// About how long a vehicle on the stand looks, in world units.
+constexpr float kShownLength = 4;
 
-// A low-poly motorbike or van, resting on the stage.
-void Model(Transform& stage, const char* name, bool van, Color body, bool shown) {
-  GameObject* m = K::Make(name, &stage, shown);
-  m->transform().SetPosition({1, 0.4f, 0});
-  m->transform().SetEulerAngles({0, 30, 0});
-  using P = engine::Mesh::Primitive;
-  const Color tyre = Color::Hex(0x2b2b2b);
-  if (van) {
-    Part(m->transform(), "Body", P::Box, {0, 0.8f, 0}, {1.6f, 1.4f, 3.2f}, body);
-    Part(m->transform(), "Windscreen", P::Box, {0, 1.1f, 1.61f}, {1.4f, 0.6f, 0.05f},
-         Color::Hex(0x9ad1d4));
-    for (float z : {-1.1f, 1.1f})
-      for (float x : {-0.8f, 0.8f})
-        Part(m->transform(), "Wheel", P::Cylinder, {x, 0.1f, z}, {0.45f, 0.25f, 0.45f}, tyre,
-             {0, 0, 90});
-  } else {
-    Part(m->transform(), "Frame", P::Box, {0, 0.45f, 0}, {0.35f, 0.35f, 1.4f}, body);
-    Part(m->transform(), "Seat", P::Box, {0, 0.7f, -0.2f}, {0.3f, 0.12f, 0.6f}, tyre);
-    Part(m->transform(), "FoodBox", P::Box, {0, 0.85f, -0.55f}, {0.6f, 0.5f, 0.5f},
-         Color::Hex(0xf4a259));
-    for (float z : {-0.6f, 0.6f})
-      Part(m->transform(), "Wheel", P::Cylinder, {0, 0.05f, z}, {0.5f, 0.15f, 0.5f}, tyre,
-           {0, 0, 90});
+// The play scene's own vehicles, in the catalogue's order, held still: the showroom has no
+// ground, and a model sliding in must not shove anything. A vehicle that cannot be read leaves
+// its place empty, so the others keep their prices and the stored choice its meaning.
+void Vehicles(Transform& stage) {
+  const auto& files = VehicleSelection::kVehiclePrefabs;
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::string error;
+    std::shared_ptr<const engine::Prefab> prefab = engine::Prefab::Load(files[i], &error);
+    GameObject* model = nullptr;
+    if (prefab) {
+      model = prefab->Instantiate(&stage);
+      // Nearer one size, so the bikes are not lost on the stand nor the vans off it, and still
+      // the bigger the longer.
+      if (const auto& box = prefab->root().collider; box && box->size.z > 0) {
+        const float scale = std::sqrt(kShownLength / box->size.z);
+        model->transform().SetLocalScale({scale, scale, scale});
+      }
+      if (auto* body = model->GetComponent<engine::Rigidbody>()) {
+        body->SetIsKinematic(true);
+        body->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
+      }
+    } else {
+      engine::Log::Error("showroom: {}; its place on the stand stays empty", error);
+      model = K::Make(std::string(files[i]), &stage);
+    }
+    model->SetActive(i == 0);
+    model->transform().SetPosition({1, 0.4f, 0});
+    model->transform().SetEulerAngles({0, 30, 0});
   }
 }
 
+// A low turntable whose top is where the vehicles stand.
+void Stand() {
+  GameObject* stand = K::Make("Stand");
+  stand->transform().SetPosition({1, 0.2f, 0});
+  stand->transform().SetLocalScale({5, 0.2f, 5});
+  auto* renderer = stand->AddComponent<engine::MeshRenderer>();
+  renderer->mesh = engine::Mesh::Shared(engine::Mesh::Primitive::Cylinder);
+  renderer->SetSharedMaterial(std::make_shared<engine::Material>("Stand", Color::Hex(0xf4a259)));
+}
+
 engine::Slider* Bar(Transform& canvas, const char* caption, float y) {
-  K::Label(canvas, std::string(caption) + "Label", caption, {-720, y}, {260, 70}, 40);
-  engine::RectTransform* bar = K::Rect(canvas, std::string(caption) + "Bar", {-430, y}, {320, 30});
+  K::Label(canvas, std::string(caption) + "Label", caption, {-760, y}, {260, 70}, 40);
+  engine::RectTransform* bar = K::Rect(canvas, std::string(caption) + "Bar", {-490, y}, {300, 30});
   bar->gameObject().AddComponent<engine::Image>()->SetColor(Color::Hex(0xe0c9a6));
   engine::RectTransform* fill = K::Rect(bar->transform(), "Fill", {0, 0}, {0, 0});
   fill->gameObject().AddComponent<engine::Image>()->SetColor(Color::Hex(0x81b29a));
   auto* slider = bar->gameObject().AddComponent<engine::Slider>();
   slider->SetFillRect(fill);
   slider->SetInteractable(false);
+  // Shown, not touched: without the greyed look of a control that is switched off.
+  slider->SetColors(Color::white(), Color::white(), Color::white());
   return slider;
 }
 
 }  // namespace
 
 void BuildVehicleSelectionScene(engine::Scene&) {
-  K::CameraAndLight({0.6f, 1.7f, -5}, {12, 0, 0});
+  K::CameraAndLight({1, 3, -8}, {14, 0, 0});
+  // Vehicle parts name the game's textures, so they are in the library before any is read.
+  RegisterGameTextures();
+  Stand();
   GameObject* stage = K::Make("Showroom");
-  Model(stage->transform(), "Motorbike1", false, Color::Hex(0xe63946), true);
-  Model(stage->transform(), "Motorbike2", false, Color::Hex(0x457b9d), false);
-  Model(stage->transform(), "Van1", true, Color::Hex(0xf1faee), false);
-  Model(stage->transform(), "Van2", true, Color::Hex(0xffb703), false);
+  Vehicles(stage->transform());
   auto* room = stage->AddComponent<VehicleSelection>();
 
   Transform& canvas = K::Canvas();
@@ -95,12 +111,16 @@ void BuildVehicleSelectionScene(engine::Scene&) {
   room->priceTitle = K::Label(canvas, "PriceTitle", "Price", {600, 200}, {300, 80});
   room->priceTxt = K::Label(canvas, "Price", "", {600, 110}, {300, 90}, 56);
 
-  K::ButtonTo(canvas, "BackwardButton", "<", {-250, -300}, room, "Backward", {}, {140, 140});
-  K::ButtonTo(canvas, "ForwardButton", ">", {250, -300}, room, "Forward", {}, {140, 140});
+  K::ButtonTo(canvas, "BackwardButton", "<", {-420, -250}, room, "Backward", {}, {140, 140});
+  K::ButtonTo(canvas, "ForwardButton", ">", {420, -250}, room, "Forward", {}, {140, 140});
   K::ButtonTo(canvas, "BackButton", "Back", {-720, -440}, room, "Back");
   K::ButtonTo(canvas, "NextButton", "Next", {720, -440}, room, "Next");
   K::ButtonTo(canvas, "EarnCoinsButton", "+50 Coins", {700, 330}, room, "ShowEarnCoinPanel");
 
+  engine::Button* purchase = K::PlainButton(canvas, "PurchaseButton", "Purchase", {600, -20});
+  room->purchaseBtn = &purchase->gameObject();
+
+  // The dialogs after the buttons, so that they cover them.
   GameObject* alert = K::Panel(canvas, "AlertPanel", {1000, 500}, K::kPanel);
   room->alertTitleTxt = K::Label(alert->transform(), "Title", "", {0, 150}, {900, 100}, 60);
   room->alertDescriptionTxt = K::Label(alert->transform(), "Message", "", {0, 10}, {900, 140});
@@ -119,9 +139,7 @@ void BuildVehicleSelectionScene(engine::Scene&) {
   });
   K::ButtonTo(confirm->transform(), "NoButton", "Cancel", {200, -150}, room, "CancelDialog");
   room->purchasePanel = confirm;
-  engine::Button* purchase =
-      K::ButtonShowing(canvas, "PurchaseButton", "Purchase", {600, -20}, confirm, true);
-  room->purchaseBtn = &purchase->gameObject();
+  K::ShowOnClick(*purchase, confirm, true);
 
   room->earnCoinPanel = K::EarnCoinPanel(canvas, room, "AddRewardedCoin", "CancelDialog");
   room->loadAds = K::AdWait(canvas);

@@ -10,6 +10,7 @@
 #include "game/screens/RewardAdWait.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/TavrinSDK.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefs.h"
@@ -121,6 +122,9 @@ void VehicleSelection::Start() {
 }
 
 void VehicleSelection::Update() {
+  if (engine::GameObject* model = Model(selectedVehicle); model && model->activeSelf())
+    model->transform().Rotate(
+        {0, kTurnDegreesPerSecond * static_cast<float>(engine::Time::deltaTime()), 0});
   if (!MenuNavigator::BackPressed()) return;
   if (RewardAdWait* dialog = loadAds.get(); dialog && dialog->gameObject().activeSelf()) {
     dialog->CancelDialog();

@@ -1,10 +1,12 @@
 #pragma once
-// The vehicle showroom: one vehicle at a time on the stage with its four ratings and, until it is
-// owned, its price and a purchase button; browsing slides the next one in from the side. Next
-// stores the vehicle and goes on to the level selection; back goes to the main menu.
+// The vehicle showroom: one vehicle at a time turning on the stage with its four ratings and,
+// until it is owned, its price and a purchase button; browsing slides the next one in from the
+// side. Next stores the vehicle and goes on to the level selection; back goes to the main menu.
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
@@ -29,6 +31,11 @@ class VehicleSelection : public engine::Behaviour {
  public:
   static constexpr int32_t kRewardCoins = 50;
   static constexpr float kSlideSeconds = 0.5f;
+  // How fast the vehicle on the stand turns, degrees per second.
+  static constexpr float kTurnDegreesPerSecond = 20;
+  // content/prefabs files of the vehicles, by vehicle index, as the play scene drives them.
+  static constexpr std::array<std::string_view, 4> kVehiclePrefabs = {"motorbike1", "motorbike2",
+                                                                      "van1", "van2"};
 
   struct Ratings {
     float speed = 0, handling = 0, brake = 0, power = 0;

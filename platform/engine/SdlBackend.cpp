@@ -12,6 +12,7 @@
 #include "platform/engine/FontFiles.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Prefab.h"
 #include "platform/engine/RenderSystem.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/UISystem.h"
@@ -216,6 +217,10 @@ bool SdlBackend::Open(std::string* error) {
 
   renderer_ = GlRenderer::Create(error);
   if (!renderer_) return false;
+  // Images name their sprites as the game registered its named textures.
+  renderer_->SetSpriteLookup([](const std::string& name) -> std::shared_ptr<const Texture> {
+    return TextureLibrary::Find(name);
+  });
 
   std::string from, fontError;
   std::vector<uint8_t> ttf = ReadFontFile(UiFontCandidates(), &from, &fontError);

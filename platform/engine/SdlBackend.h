@@ -42,9 +42,9 @@ class SdlBackend {
   // the game a huge step.
   static constexpr double kMaxDelta = 0.1;
 
-  // Opens the window, the context, the renderer, the font and the sound device. Null, with
-  // *error, when there is no display or no GLES 3 context; a missing font or sound device is
-  // logged and the game goes on without text or sound.
+  // Opens the window, the context, the renderer (its sprites looked up in TextureLibrary), the
+  // font and the sound device. Null, with *error, when there is no display or no GLES 3 context;
+  // a missing font or sound device is logged and the game goes on without text or sound.
   static std::unique_ptr<SdlBackend> Create(Engine& engine, const Config& config,
                                             std::string* error);
   ~SdlBackend();

@@ -1,0 +1,34 @@
+#pragma once
+// The pictures the menu screens name on their images (engine::Image::SetSprite), drawn in code
+// and registered with engine::TextureLibrary, where the renderer looks sprites up by name.
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+namespace engine {
+class Texture;
+}
+
+namespace game {
+
+// The main menu's blinking chevrons, at rest and lit.
+inline constexpr const char* kArrowDullSprite = "ArrowDull";
+inline constexpr const char* kArrowBrightSprite = "ArrowBright";
+// The rating dialog's stars, empty and filled.
+inline constexpr const char* kStarInactiveSprite = "StarInactive";
+inline constexpr const char* kStarActiveSprite = "StarActive";
+
+inline constexpr std::array<std::string_view, 4> kMenuSpriteNames = {
+    kArrowDullSprite, kArrowBrightSprite, kStarInactiveSprite, kStarActiveSprite};
+
+// Texels per side of every menu sprite.
+inline constexpr int kMenuSpriteSize = 64;
+
+// The sprite for a name, transparent around its shape; null for a name that is not a sprite.
+std::shared_ptr<engine::Texture> MakeMenuSprite(std::string_view name);
+
+// Registers every sprite above; calling it again replaces them.
+void RegisterMenuSprites();
+
+}  // namespace game
