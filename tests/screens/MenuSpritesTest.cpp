@@ -1,0 +1,101 @@
+// The pictures the menu's images name: each is drawn in code with a transparent surround, and
+// the menu scene has every name it uses in the texture library, where the renderer finds it.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/scenes/SceneCatalog.h"
+#include "game/screens/MenuController.h"
+#include "game/screens/RateGame.h"
+#include "game/world/MenuSprites.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Prefab.h"
+#include "platform/engine/Texture.h"
+#include "tests/screens/ScreensFixture.h"
+
+namespace game {
+namespace {
+
+TEST(MenuSpritesTest, EachSpriteIsAShapeOnATransparentSquare) {
+  std::set<std::vector<uint8_t>> seen;
+  for (std::string_view name : kMenuSpriteNames) {
+    SCOPED_TRACE(std::string(name));
+    auto t = MakeMenuSprite(name);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->name, name);
+    ASSERT_EQ(t->width, kMenuSpriteSize);
+    ASSERT_EQ(t->height, kMenuSpriteSize);
+    ASSERT_EQ(t->pixels.size(), static_cast<size_t>(kMenuSpriteSize * kMenuSpriteSize));
+    const int n = kMenuSpriteSize - 1;
+    for (auto [x, y] : {std::pair{0, 0}, {n, 0}, {0, n}, {n, n}})
+      EXPECT_EQ(t->GetPixel(x, y).a, 0) << "corner " << x << "," << y;
+    int opaque = 0, clear = 0;
+    std::vector<uint8_t> key;
+    for (const auto& p : t->pixels) {
+      opaque += p.a == 255;
+      clear += p.a == 0;
+      key.insert(key.end(), {p.r, p.g, p.b, p.a});
+    }
+    // A shape, neither a speck nor the whole square.
+    EXPECT_GT(opaque, kMenuSpriteSize * kMenuSpriteSize / 8);
+    EXPECT_GT(clear, kMenuSpriteSize * kMenuSpriteSize / 4);
+    EXPECT_TRUE(seen.insert(key).second) << "drawn the same as another sprite";
+  }
+  EXPECT_EQ(MakeMenuSprite("ArrowDim"), nullptr);
+  EXPECT_EQ(MakeMenuSprite(""), nullptr);
+}
+
+class MenuSceneSpritesTest : public testing::ScreensTest {
+ protected:
+  MenuSceneSpritesTest() {
+    engine::TextureLibrary::Clear();
+    RegisterGameScenes(*engine_);
+  }
+  ~MenuSceneSpritesTest() override { engine::TextureLibrary::Clear(); }
+};
+
+TEST_F(MenuSceneSpritesTest, EverySpriteTheMenuNamesIsRegistered) {
+  engine::Prefs::SetString(GameConstants::LAST_DATE_TIME, testing::kNow.Format());
+  ASSERT_TRUE(engine_->LoadScene("MenuScene"));
+  Frames(2);
+  engine::GameObject* canvas = engine_->FindByPath("Canvas");
+  ASSERT_NE(canvas, nullptr);
+  std::set<std::string> used;
+  const auto collect = [&] {
+    for (engine::Image* image : canvas->GetComponentsInChildren<engine::Image>(true))
+      if (!image->sprite().empty()) used.insert(image->sprite());
+  };
+  collect();
+  // What the screens switch the images to: the lit arrows and the lit stars.
+  MenuController* menu = engine_->FindObjectOfType<MenuController>();
+  ASSERT_NE(menu, nullptr);
+  for (const std::string* s : {&menu->leftDullArrow, &menu->leftBrightArrow, &menu->rightDullArrow,
+                               &menu->rightBrightArrow})
+    used.insert(*s);
+  auto rates = canvas->GetComponentsInChildren<RateGame>(true);
+  ASSERT_EQ(rates.size(), 1u);
+  used.insert(rates[0]->activeStarSprite);
+  used.insert(rates[0]->deactiveStarSprite);
+  // The first arrow of each row is lit a second in.
+  Seconds(1.5);
+  int lit = 0;
+  for (engine::Image* image : canvas->GetComponentsInChildren<engine::Image>(true))
+    lit += image->sprite() == kArrowBrightSprite;
+  EXPECT_EQ(lit, 2);
+  collect();
+
+  for (const std::string& name : used) {
+    SCOPED_TRACE(name);
+    auto t = engine::TextureLibrary::Find(name);
+    ASSERT_TRUE(t) << "no texture registered for a sprite the menu names";
+    EXPECT_TRUE(t->hasPixels());
+  }
+  // And no sprite is drawn for nothing.
+  EXPECT_EQ(used, std::set<std::string>(kMenuSpriteNames.begin(), kMenuSpriteNames.end()));
+}
+
+}  // namespace
+}  // namespace game

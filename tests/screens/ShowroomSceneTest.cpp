@@ -1,0 +1,155 @@
+// The showroom scene as the game builds it: the play scene's own vehicle prefabs on the stand,
+// in the catalogue's order, riders and food hidden, held still while one turns; a vehicle file
+// that cannot be read is named in the log and leaves an empty place, the rest still shown.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/scenes/SceneCatalog.h"
+#include "game/screens/VehicleSelection.h"
+#include "game/world/DishTextures.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/Prefab.h"
+#include "platform/engine/Rigidbody.h"
+#include "tests/screens/ScreensFixture.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShowroomSceneTest : public testing::ScreensTest {
+ protected:
+  ShowroomSceneTest() { RegisterGameScenes(*engine_); }
+  ~ShowroomSceneTest() override {
+    unsetenv("KC_CONTENT_DIR");
+    engine::TextureLibrary::Clear();
+    if (!content_.empty()) fs::remove_all(content_);
+  }
+  void Open() {
+    ASSERT_TRUE(engine_->LoadScene("VehicleSelectionScene"));
+    Frames(2);
+    stage = engine_->FindByPath("Showroom");
+    ASSERT_NE(stage, nullptr);
+    room = stage->GetComponent<VehicleSelection>();
+    ASSERT_NE(room, nullptr);
+  }
+  engine::GameObject* Model(int i) { return &stage->transform().GetChild(i)->gameObject(); }
+  // A copy of the game's content to spoil; the scene reads it from there.
+  fs::path CopyContent() {
+    content_ = fs::temp_directory_path() /
+               ("kc-showroom-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    fs::remove_all(content_);
+    fs::copy(fs::path(KC_SOURCE_DIR) / "content", content_, fs::copy_options::recursive);
+    setenv("KC_CONTENT_DIR", content_.c_str(), 1);
+    return content_;
+  }
+  static void ExpectAt(engine::GameObject* m, engine::Vector3 at) {
+    const engine::Vector3 p = m->transform().position();
+    EXPECT_NEAR(p.x, at.x, 1e-4f) << m->name;
+    EXPECT_NEAR(p.y, at.y, 1e-4f) << m->name;
+    EXPECT_NEAR(p.z, at.z, 1e-4f) << m->name;
+  }
+
+  engine::GameObject* stage = nullptr;
+  VehicleSelection* room = nullptr;
+  fs::path content_;
+};
+
+TEST_F(ShowroomSceneTest, TheFourModelsAreThePlaySceneVehiclesInTheirOrder) {
+  Open();
+  ASSERT_EQ(stage->transform().childCount(), 4);
+  RegisterGameTextures();
+  const char* const names[] = {"Motorbike1", "Motorbike2", "Van1", "Van2"};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(names[i]);
+    engine::GameObject* m = Model(i);
+    EXPECT_EQ(m->name, names[i]);
+    std::string error;
+    auto prefab = engine::Prefab::Load(VehicleSelection::kVehiclePrefabs[i], &error);
+    ASSERT_TRUE(prefab) << error;
+    EXPECT_EQ(m->name, prefab->root().name);
+    EXPECT_EQ(m->transform().childCount(), static_cast<int>(prefab->root().children.size()));
+    EXPECT_EQ(m->activeSelf(), i == 0) << "only the first is on the stand at the start";
+    auto* body = m->GetComponent<engine::Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->isKinematic());
+    EXPECT_EQ(body->constraints(), static_cast<int>(engine::RigidbodyConstraints::FreezeAll));
+    if (i < 2) {
+      engine::Transform* rider = m->transform().Find("Lean/PlayerModel");
+      ASSERT_NE(rider, nullptr);
+      EXPECT_FALSE(rider->gameObject().activeSelf());
+      engine::Transform* food = m->transform().Find("Lean/Carrier/FoodBox");
+      ASSERT_NE(food, nullptr);
+      EXPECT_FALSE(food->gameObject().activeSelf());
+    }
+    EXPECT_FALSE(m->GetComponentsInChildren<engine::MeshRenderer>(true).empty());
+  }
+  EXPECT_TRUE(log.At(engine::LogLevel::Error).empty()) << log.At(engine::LogLevel::Error).front();
+}
+
+TEST_F(ShowroomSceneTest, EachVehicleStaysOnTheStandAndTurns) {
+  Open();
+  const engine::Vector3 stand{1, 0.4f, 0};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) {
+      room->Forward();
+      Seconds(VehicleSelection::kSlideSeconds + 0.1);
+    }
+    ASSERT_EQ(room->SelectedVehicle(), i);
+    engine::GameObject* m = Model(i);
+    ASSERT_TRUE(m->activeSelf());
+    ExpectAt(m, stand);
+    const float yaw = m->transform().eulerAngles().y;
+    // Physics steps go by; the body must neither drift nor fall off.
+    Seconds(1);
+    ExpectAt(m, stand);
+    float turned = m->transform().eulerAngles().y - yaw;
+    if (turned < 0) turned += 360;
+    EXPECT_NEAR(turned, VehicleSelection::kTurnDegreesPerSecond, 1.0f);
+  }
+}
+
+TEST_F(ShowroomSceneTest, AVehicleThatCannotBeReadIsNamedInTheLogAndTheOthersStillShow) {
+  const struct {
+    const char* what;
+    void (*spoil)(const fs::path& file);
+  } cases[] = {
+      {"missing", [](const fs::path& f) { fs::remove(f); }},
+      {"broken",
+       [](const fs::path& f) { std::ofstream(f) << "{\"name\": \"Van1\", \"children\": ["; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.Clear();
+    const fs::path file = CopyContent() / "prefabs" / "van1.json";
+    c.spoil(file);
+    Open();
+    const std::vector<std::string> errors = log.At(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("van1.json"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("showroom"), std::string::npos) << errors[0];
+    // Its place is kept, so the last vehicle is still the fourth and priced as such.
+    ASSERT_EQ(stage->transform().childCount(), 4);
+    EXPECT_TRUE(Model(2)->GetComponentsInChildren<engine::MeshRenderer>(true).empty());
+    EXPECT_EQ(Model(3)->name, "Van2");
+    for (int i = 0; i < 3; ++i) {
+      room->Forward();
+      Seconds(VehicleSelection::kSlideSeconds + 0.1);
+    }
+    EXPECT_EQ(room->SelectedVehicle(), 3);
+    EXPECT_TRUE(Model(3)->activeSelf());
+    EXPECT_EQ(room->priceTxt->text(), "$" + std::to_string(VehicleSelection::PriceOf(3)));
+  }
+}
+
+}  // namespace
+}  // namespace game
