@@ -110,16 +110,17 @@ void BuildItemPurchaseScene(engine::Scene&) {
       &K::ButtonTo(canvas, "PurchaseButton", "Purchase", {0, -440}, shop, "Purchase")->gameObject();
   K::ButtonTo(canvas, "SelectButton", "Select", {720, -440}, shop, "Select");
   K::ButtonTo(canvas, "BackButton", "Back", {-720, -440}, shop, "Back");
+  engine::Button* earn = K::PlainButton(canvas, "EarnCoinsButton", "+50 Coins", {700, 330});
 
-  GameObject* alert = K::Panel(canvas, "AlertPanel", {1000, 500}, K::kPanel);
+  // The dialogs after the buttons, so that they cover them.
+  GameObject* alert = K::Dialog(canvas, "AlertPanel", {1000, 500});
   shop->alertHeadingTxt = K::Label(alert->transform(), "Title", "", {0, 150}, {900, 100}, 60);
   shop->alertDescriptionTxt = K::Label(alert->transform(), "Message", "", {0, 10}, {900, 140});
   K::ButtonShowing(alert->transform(), "OkButton", "OK", {0, -170}, alert, false);
   shop->alertPanel = alert;
 
   shop->earnCoinPanel = K::EarnCoinPanel(canvas, shop, "AddRewardedCoin", "");
-  K::ButtonShowing(canvas, "EarnCoinsButton", "+50 Coins", {700, 330}, shop->earnCoinPanel.get(),
-                   true);
+  K::ShowOnClick(*earn, shop->earnCoinPanel.get(), true);
   shop->loadAds = K::AdWait(canvas);
   shop->loader = K::Loader(canvas);
   K::Make("MenuNavigator")->AddComponent<MenuNavigator>()->modals = {

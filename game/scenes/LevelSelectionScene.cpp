@@ -1,3 +1,5 @@
+#include <string>
+
 #include "game/scenes/MenuSceneKit.h"
 #include "game/scenes/MenuScenes.h"
 #include "game/screens/LevelButtonController.h"
@@ -5,6 +7,7 @@
 #include "game/screens/LevelLoader.h"
 #include "game/screens/MenuNavigator.h"
 #include "game/screens/RewardAdWait.h"
+#include "game/world/MenuSprites.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Image.h"
@@ -56,8 +59,23 @@ void BuildLevelSelectionScene(engine::Scene&) {
     image->SetCornerRadius(28);
     auto* level = b->gameObject().AddComponent<LevelButtonController>();
     level->levelText = K::Label(b->transform(), "Caption", "", {0, 90}, {260, 90}, 48);
-    GameObject* lock = K::Panel(b->transform(), "Lock", {280, 340}, Color(0.2f, 0.2f, 0.2f, 0.6f));
-    K::Label(lock->transform(), "LockText", "Locked", {0, -60}, {260, 80}, 40);
+    // A play badge: the menu's lit chevron on a cream disc.
+    GameObject* badge = K::Panel(b->transform(), "PlayBadge", {130, 130}, K::kPanel, true);
+    badge->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, -55});
+    badge->GetComponent<engine::Image>()->SetCornerRadius(65);
+    badge->GetComponent<engine::Image>()->SetRaycastTarget(false);
+    auto* chevron = K::Rect(badge->transform(), "Chevron", {6, 0}, {90, 90})
+                        ->gameObject()
+                        .AddComponent<engine::Image>();
+    chevron->SetSprite(kArrowBrightSprite);
+    chevron->SetRaycastTarget(false);
+    // Opaque, so a locked level shows no play badge; it names its level itself.
+    const std::string caption = "Level " + std::to_string(i + 1);
+    GameObject* lock = K::Panel(b->transform(), "Lock", {280, 340}, Color::Hex(0x83654d));
+    lock->GetComponent<engine::Image>()->SetCornerRadius(28);
+    K::Label(lock->transform(), "LockCaption", caption, {0, 90}, {260, 90}, 48)
+        ->SetColor(Color::Hex(0x3b2a20, 0.8f));
+    K::Label(lock->transform(), "LockText", "Locked", {0, -55}, {260, 80}, 40);
     level->SetLockObject(lock);
     b->gameObject().AddComponent<engine::Button>()->onClick.AddBinding(level, "ButtonClick");
   }
@@ -65,9 +83,10 @@ void BuildLevelSelectionScene(engine::Scene&) {
   screen->scrollView = &scroll->transform();
 
   K::ButtonTo(canvas, "BackButton", "Back", {-720, -440}, screen, "Back");
+  engine::Button* earn = K::PlainButton(canvas, "EarnCoinsButton", "+50 Coins", {720, -440});
+  // The dialogs after the buttons, so that they cover them.
   screen->earnCoinPanel = K::EarnCoinPanel(canvas, screen, "AddRewardedCoin", "");
-  K::ButtonShowing(canvas, "EarnCoinsButton", "+50 Coins", {720, -440}, screen->earnCoinPanel.get(),
-                   true);
+  K::ShowOnClick(*earn, screen->earnCoinPanel.get(), true);
   screen->loadAds = K::AdWait(canvas);
   screen->loader = K::Loader(canvas);
   K::Make("MenuNavigator")->AddComponent<MenuNavigator>()->modals = {

@@ -27,6 +27,7 @@ const Color MenuSceneKit::kInk = Color::Hex(0x3b2a20);
 const Color MenuSceneKit::kButton = Color::Hex(0xf4a259);
 const Color MenuSceneKit::kPanel = Color::Hex(0xfff3e0);
 const Color MenuSceneKit::kCoin = Color::Hex(0xffc93c);
+const Color MenuSceneKit::kShade = Color::Hex(0x3b2a20, 0.45f);
 
 GameObject* MenuSceneKit::Make(const std::string& name, Transform* parent, bool active) {
   GameObject* go = engine::Engine::Current().CreateGameObject(name, parent);
@@ -62,6 +63,16 @@ GameObject* MenuSceneKit::Panel(Transform& parent, const std::string& name, Vect
   image->SetColor(color);
   image->SetCornerRadius(24);
   return &rt->gameObject();
+}
+
+GameObject* MenuSceneKit::Dialog(Transform& parent, const std::string& name, Vector2 size) {
+  GameObject* dialog = Panel(parent, name, size, Color(0, 0, 0, 0));
+  // Children draw after their parent, so the card is drawn again over the shade.
+  Panel(dialog->transform(), "Shade", {3840, 2160}, kShade, true)
+      ->GetComponent<engine::Image>()
+      ->SetCornerRadius(0);
+  Panel(dialog->transform(), "Card", size, kPanel, true);
+  return dialog;
 }
 
 engine::Text* MenuSceneKit::Label(Transform& parent, const std::string& name,
@@ -150,7 +161,7 @@ LevelLoader* MenuSceneKit::Loader(Transform& canvas) {
 }
 
 RewardAdWait* MenuSceneKit::AdWait(Transform& canvas) {
-  GameObject* o = Panel(canvas, "RewardAdWait", {800, 600}, kPanel);
+  GameObject* o = Dialog(canvas, "RewardAdWait", {800, 600});
   auto* dialog = o->AddComponent<RewardAdWait>();
   dialog->textHeading = Label(o->transform(), "Heading", "Loading an ad", {0, 180}, {700, 100});
   dialog->counterText = Label(o->transform(), "Counter", "5", {0, 20}, {300, 160}, 110);
@@ -167,7 +178,7 @@ RewardAdWait* MenuSceneKit::AdWait(Transform& canvas) {
 
 GameObject* MenuSceneKit::EarnCoinPanel(Transform& canvas, engine::Component* screen,
                                         const std::string& op, const std::string& closeOp) {
-  GameObject* panel = Panel(canvas, "EarnCoinPanel", {900, 500}, kPanel);
+  GameObject* panel = Dialog(canvas, "EarnCoinPanel", {900, 500});
   Label(panel->transform(), "Title", "Watch an ad for 50 coins", {0, 150}, {850, 100});
   ButtonTo(panel->transform(), "WatchButton", "Watch", {0, -60}, screen, op);
   if (closeOp.empty())

@@ -36,6 +36,9 @@ class MenuSceneKit {
                                      bool active = true);
   static engine::GameObject* Panel(engine::Transform& parent, const std::string& name,
                                    engine::Vector2 size, engine::Color color, bool active = false);
+  // A panel that opens over the screen: the screen behind dims and takes no touches meanwhile.
+  static engine::GameObject* Dialog(engine::Transform& parent, const std::string& name,
+                                    engine::Vector2 size);
   static engine::Text* Label(engine::Transform& parent, const std::string& name,
                              const std::string& text, engine::Vector2 position,
                              engine::Vector2 size, int fontSize = 44);
@@ -65,7 +68,7 @@ class MenuSceneKit {
                                            const std::string& op, const std::string& closeOp);
   static void CameraAndLight(engine::Vector3 cameraPosition, engine::Vector3 cameraAngles);
 
-  static const engine::Color kInk, kButton, kPanel, kCoin;
+  static const engine::Color kInk, kButton, kPanel, kCoin, kShade;
 };
 
 }  // namespace game

@@ -121,14 +121,14 @@ void BuildVehicleSelectionScene(engine::Scene&) {
   room->purchaseBtn = &purchase->gameObject();
 
   // The dialogs after the buttons, so that they cover them.
-  GameObject* alert = K::Panel(canvas, "AlertPanel", {1000, 500}, K::kPanel);
+  GameObject* alert = K::Dialog(canvas, "AlertPanel", {1000, 500});
   room->alertTitleTxt = K::Label(alert->transform(), "Title", "", {0, 150}, {900, 100}, 60);
   room->alertDescriptionTxt = K::Label(alert->transform(), "Message", "", {0, 10}, {900, 140});
   K::ButtonTo(alert->transform(), "OkButton", "OK", {0, -170}, room, "CancelDialog");
   room->alertPanel = alert;
 
   // The purchase button asks first; the panel's yes buys.
-  GameObject* confirm = K::Panel(canvas, "PurchasePanel", {1000, 500}, K::kPanel);
+  GameObject* confirm = K::Dialog(canvas, "PurchasePanel", {1000, 500});
   room->purchaseDescriptionTxt =
       K::Label(confirm->transform(), "Message", "Buy this vehicle?", {0, 100}, {900, 140}, 52);
   engine::Button* yes =

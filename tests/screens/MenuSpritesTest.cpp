@@ -97,5 +97,19 @@ TEST_F(MenuSceneSpritesTest, EverySpriteTheMenuNamesIsRegistered) {
   EXPECT_EQ(used, std::set<std::string>(kMenuSpriteNames.begin(), kMenuSpriteNames.end()));
 }
 
+TEST_F(MenuSceneSpritesTest, TheLevelButtonsPlayBadgesAreRegisteredSprites) {
+  ASSERT_TRUE(engine_->LoadScene("LevelSelectionScene"));
+  Frames(2);
+  engine::GameObject* canvas = engine_->FindByPath("Canvas");
+  ASSERT_NE(canvas, nullptr);
+  int badges = 0;
+  for (engine::Image* image : canvas->GetComponentsInChildren<engine::Image>(true)) {
+    if (image->sprite().empty()) continue;
+    EXPECT_TRUE(engine::TextureLibrary::Find(image->sprite())) << image->sprite();
+    badges += image->sprite() == kArrowBrightSprite;
+  }
+  EXPECT_EQ(badges, 20);
+}
+
 }  // namespace
 }  // namespace game
