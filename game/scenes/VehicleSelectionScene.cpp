@@ -35,8 +35,8 @@ using K = MenuSceneKit;
 // About how long a vehicle on the stand looks, in world units.
 constexpr float kShownLength = 4;
 
-// The play scene's own vehicles, in the catalogue's order, held still: the showroom has no
-// ground, and a model sliding in must not shove anything. A vehicle that cannot be read leaves
+// The play scene's own vehicles, in the catalogue's order. Their bodies are kinematic and frozen,
+// so sliding in and turning only ever move them by hand. A vehicle that cannot be read leaves
 // its place empty, so the others keep their prices and the stored choice its meaning.
 void Vehicles(Transform& stage) {
   const auto& files = VehicleSelection::kVehiclePrefabs;
