@@ -47,8 +47,10 @@ class WindowedScriptTest : public ::testing::Test {
     for (const std::string& line : lines) s << line << '\n';
     s.close();
     const fs::path errFile = dir_ / "stderr.txt";
-    const std::string cmd = std::string(KC_GAME_EXE) + " --data-dir " + (dir_ / "data").string() +
-                            " --script " + script.string() + " " + args + " 2>" + errFile.string();
+    // Appended piece by piece: GCC 12 misreads std::string(literal) + "..." as an overflow.
+    std::string cmd = KC_GAME_EXE;
+    cmd += " --data-dir " + (dir_ / "data").string();
+    cmd += " --script " + script.string() + " " + args + " 2>" + errFile.string();
     GameRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

@@ -88,7 +88,9 @@ struct GameRun {
 };
 
 GameRun RunGame(const std::string& args) {
-  const std::string cmd = std::string(KC_GAME_EXE) + " " + args + " 2>&1";
+  // Appended piece by piece: GCC 12 misreads std::string(literal) + "..." as an overflow.
+  std::string cmd = KC_GAME_EXE;
+  cmd += " " + args + " 2>&1";
   GameRun r{-1, {}};
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
