@@ -1,6 +1,5 @@
 #include "platform/rig/FreeLookRig.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/Engine.h"
@@ -92,7 +91,7 @@ Vector3 FreeLookRig::PlacedPosition() const {
   if (!avoidWalls || !follow || !engine::Engine::HasCurrent()) return wanted;
   engine::PhysicsWorld* physics = engine::Engine::Current().FindSystem<engine::PhysicsWorld>();
   if (!physics) return wanted;
-  return physics->PullInFront(LookPoint(), wanted, {wallMargin, minDistance, closeRise});
+  return physics->PullInFront(LookPoint(), wanted, pull);
 }
 
 void FreeLookRig::LateUpdate() {

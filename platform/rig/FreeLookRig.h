@@ -12,6 +12,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/engine/Physics.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Registry.h"
 #include "platform/engine/Transform.h"
@@ -57,9 +58,7 @@ class FreeLookRig : public engine::Behaviour {
   // the line of sight where it meets them count: the camera looks over counters, and past
   // people, poles and trigger volumes.
   bool avoidWalls = true;
-  float wallMargin = 0.3f;
-  float minDistance = 0.8f;  // on the ground plane, from the point looked at
-  float closeRise = 1.6f;    // how much higher the camera stands when pulled in all the way
+  engine::PhysicsWorld::SightPull pull{0.3f, 0.8f, 1.6f};
 
   float horizontalValue() const { return xAxis.value; }
   float verticalValue() const { return yAxis.value; }
