@@ -197,6 +197,14 @@ engine::Text* Label(Transform& parent, const std::string& name, const std::strin
   return label;
 }
 
+// Holds a widget to a corner of its parent (anchor 0 or 1 on each axis) at `offset` from it, so it
+// stays in the corner on screens wider or taller than the layout's.
+void ToCorner(engine::RectTransform& rt, Vector2 corner, Vector2 offset) {
+  rt.SetAnchors(corner, corner);
+  rt.SetPivot(corner);
+  rt.SetAnchoredPosition(offset);
+}
+
 engine::Button* ButtonTo(Transform& parent, const std::string& name, const std::string& caption,
                          Vector2 position, engine::Component* target, const std::string& op,
                          std::vector<std::string> args = {}) {
@@ -449,7 +457,9 @@ void BuildGamePlayScene(engine::Scene&) {
   GameObject* hud = Make("HUD", &canvas);
   hud->AddComponent<engine::RectTransform>()->Stretch();
   ui->timerTxt = Label(hud->transform(), "Timer", "00:00", {0, 470}, {360, 110}, 80);
-  ButtonTo(hud->transform(), "PauseButton", "II", {-740, 450}, manager, "PauseGame");
+  engine::Button* pauseButton =
+      ButtonTo(hud->transform(), "PauseButton", "II", {}, manager, "PauseGame");
+  ToCorner(*pauseButton->gameObject().GetComponent<engine::RectTransform>(), {0, 1}, {40, -30});
   GameObject* playerControls = Make("PlayerControls", &canvas);
   playerControls->AddComponent<engine::RectTransform>()->Stretch();
   player->joystick = joystick::Joystick::Create(playerControls->transform(), {260, 260});
@@ -531,8 +541,8 @@ void BuildGamePlayScene(engine::Scene&) {
   ButtonTo(earn->transform(), "WatchButton", "Watch", {0, -60}, manager, "AddRewardedCoin");
 
   // The earn-coins button of the HUD opens that panel; no operation of the controller does.
-  engine::RectTransform* earnRect =
-      Rect(hud->transform(), "EarnCoinsButton", {-740, 310}, {360, 120});
+  engine::RectTransform* earnRect = Rect(hud->transform(), "EarnCoinsButton", {}, {360, 120});
+  ToCorner(*earnRect, {0, 1}, {40, -170});
   earnRect->gameObject().AddComponent<engine::Image>()->SetColor(Color::Hex(0xf4a259));
   auto* openEarn = earnRect->gameObject().AddComponent<engine::Button>();
   Label(earnRect->transform(), "Text", "+50", {0, 0}, {340, 100}, 40);

@@ -5,6 +5,7 @@
 #include "game/services/TaskHandler.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/RectTransform.h"
+#include "platform/engine/Screen.h"
 #include "platform/joystick/Joystick.h"
 #include "tests/world/WorldFixture.h"
 
@@ -166,6 +167,26 @@ TEST_F(PlaySceneTest, TheOnScreenPedalAndSteeringDriveTheMountedVehicle) {
     engine::Input::InjectFinger(1, engine::Input::Finger::Up, pedal.x, pedal.y);
     engine::Input::InjectFinger(2, engine::Input::Finger::Up, right.x, right.y);
     Frames(2);
+  }
+}
+
+TEST_F(PlaySceneTest, ThePauseAndCoinButtonsStayInTheTopLeftCornerOnWideScreens) {
+  for (const Vector2 screen : {Vector2{1920, 1080}, Vector2{2400, 1080}, Vector2{2048, 1536}}) {
+    SCOPED_TRACE(testing::Message() << screen.x << " x " << screen.y);
+    engine::Screen::SetResolution(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    ASSERT_NE(Play(0), nullptr);
+    for (const char* path : {"Canvas/HUD/PauseButton", "Canvas/HUD/EarnCoinsButton"}) {
+      GameObject* button = engine_->FindByPath(path);
+      ASSERT_NE(button, nullptr) << path;
+      Vector3 corners[4];
+      button->GetComponent<engine::RectTransform>()->GetWorldCorners(corners);
+      const float left = std::min(corners[0].x, corners[1].x);
+      const float top = std::max(corners[1].y, corners[2].y);
+      EXPECT_GT(left, 0) << path;
+      EXPECT_LT(left, 0.05f * screen.x) << path << " is near the left edge";
+      EXPECT_LT(top, screen.y) << path;
+      EXPECT_GT(top, 0.75f * screen.y) << path << " is near the top";
+    }
   }
 }
 
