@@ -184,7 +184,18 @@ engine::RectTransform* Rect(Transform& parent, const std::string& name, Vector2 
 GameObject* Panel(Transform& parent, const std::string& name, Vector2 size, Color color,
                   bool active = false) {
   engine::RectTransform* rt = Rect(parent, name, {0, 0}, size, active);
-  rt->gameObject().AddComponent<engine::Image>()->SetColor(color);
+  auto* image = rt->gameObject().AddComponent<engine::Image>();
+  image->SetColor(color);
+  image->SetCornerRadius(36);
+  return &rt->gameObject();
+}
+
+// A coin: a round gold disc.
+GameObject* Coin(Transform& parent, const std::string& name, Vector2 position, float size = 70) {
+  engine::RectTransform* rt = Rect(parent, name, position, {size, size});
+  auto* image = rt->gameObject().AddComponent<engine::Image>();
+  image->SetColor(Color::Hex(0xffc93c));
+  image->SetCornerRadius(size / 2);
   return &rt->gameObject();
 }
 
@@ -209,11 +220,21 @@ engine::Button* ButtonTo(Transform& parent, const std::string& name, const std::
                          Vector2 position, engine::Component* target, const std::string& op,
                          std::vector<std::string> args = {}) {
   engine::RectTransform* rt = Rect(parent, name, position, {360, 120});
-  rt->gameObject().AddComponent<engine::Image>()->SetColor(Color::Hex(0xf4a259));
+  auto* image = rt->gameObject().AddComponent<engine::Image>();
+  image->SetColor(Color::Hex(0xf4a259));
+  image->SetCornerRadius(24);
   auto* button = rt->gameObject().AddComponent<engine::Button>();
   button->onClick.AddBinding(target, op, std::move(args));
   Label(rt->transform(), "Text", caption, {0, 0}, {340, 100}, 40);
   return button;
+}
+
+// The player's balance on a panel: a coin, and the count beside it.
+engine::Text* Balance(Transform& panel, float y) {
+  Coin(panel, "BalanceCoin", {-70, y}, 64);
+  engine::Text* count = Label(panel, "Coins", "0", {90, y}, {200, 90});
+  count->SetAlignment(engine::Text::Alignment::MiddleLeft);
+  return count;
 }
 
 // A coin row of the level-complete panel: title, coin and count, hidden until the count-up.
@@ -222,9 +243,7 @@ void CoinRow(Transform& panel, const std::string& name, float y, engine::Ref<Gam
   engine::Text* t = Label(panel, name + "Title", name, {-220, y}, {360, 80});
   t->gameObject().SetActive(false);
   title = &t->gameObject();
-  GameObject* c = Panel(panel, name + "Coin", {70, 70}, Color::Hex(0xffc93c));
-  c->transform().GetComponent<engine::RectTransform>()->SetAnchoredPosition({40, y});
-  coin = c;
+  coin = Coin(panel, name + "Coin", {40, y});
   engine::Text* n = Label(panel, name + "Count", "0", {200, y}, {240, 80});
   n->gameObject().SetActive(false);
   count = n;
@@ -491,21 +510,21 @@ void BuildGamePlayScene(engine::Scene&) {
   ui->alertDescriptionTxt = Label(alert->transform(), "Message", "", {0, 20}, {1000, 300});
   ButtonTo(alert->transform(), "OkButton", "OK", {0, -230}, manager, "DismissDescriptionPanel");
 
-  GameObject* pause = Panel(canvas, "PausePanel", {900, 800}, Color::Hex(0xfff3e0));
+  GameObject* pause = Panel(canvas, "PausePanel", {900, 860}, Color::Hex(0xfff3e0));
   ui->pausePanel = pause;
-  Label(pause->transform(), "Title", "Paused", {0, 300}, {800, 100}, 64);
-  ui->pauseCoinTxt = Label(pause->transform(), "Coins", "0", {0, 180}, {600, 90});
-  ButtonTo(pause->transform(), "ResumeButton", "Resume", {0, 40}, manager, "ResumeGame");
-  ButtonTo(pause->transform(), "RestartButton", "Restart", {0, -100}, manager, "StartLevel",
+  Label(pause->transform(), "Title", "Paused", {0, 335}, {800, 100}, 64);
+  ui->pauseCoinTxt = Balance(pause->transform(), 230);
+  ButtonTo(pause->transform(), "ResumeButton", "Resume", {0, 100}, manager, "ResumeGame");
+  ButtonTo(pause->transform(), "RestartButton", "Restart", {0, -40}, manager, "StartLevel",
            {"false"});
-  ButtonTo(pause->transform(), "MenuButton", "Menu", {0, -240}, manager, "OpenScene",
+  ButtonTo(pause->transform(), "MenuButton", "Menu", {0, -180}, manager, "OpenScene",
            {GameConstants::MENU_SCENE});
-  ButtonTo(pause->transform(), "QuitButton", "Quit", {0, -360}, manager, "ExitGame");
+  ButtonTo(pause->transform(), "QuitButton", "Quit", {0, -320}, manager, "ExitGame");
 
   GameObject* failed = Panel(canvas, "LevelFailedPanel", {900, 700}, Color::Hex(0xfde2e4));
   ui->levelFailedPanel = failed;
   Label(failed->transform(), "Title", "Time's up", {0, 250}, {800, 100}, 64);
-  ui->failCoinTxt = Label(failed->transform(), "Coins", "0", {0, 130}, {600, 90});
+  ui->failCoinTxt = Balance(failed->transform(), 130);
   ButtonTo(failed->transform(), "ReviveButton", "Revive", {0, -20}, manager, "ContinueGame");
   ButtonTo(failed->transform(), "RestartButton", "Restart", {0, -170}, manager, "StartLevel",
            {"false"});
@@ -514,7 +533,7 @@ void BuildGamePlayScene(engine::Scene&) {
   ui->levelCompletePanel = complete;
   Transform& c = complete->transform();
   Label(c, "Title", "Delivered!", {0, 360}, {900, 100}, 64);
-  ui->completeCoinTxt = Label(c, "Coins", "0", {0, 250}, {600, 90});
+  ui->completeCoinTxt = Balance(c, 250);
   CoinRow(c, "Earned", 120, ui->completeEarnedCoinTitle, ui->completeEarnedCoin,
           ui->completeEarnedCoinTxt);
   CoinRow(c, "Bonus", 20, ui->completeBonusCoinTitle, ui->completeBonusCoin,
@@ -543,7 +562,9 @@ void BuildGamePlayScene(engine::Scene&) {
   // The earn-coins button of the HUD opens that panel; no operation of the controller does.
   engine::RectTransform* earnRect = Rect(hud->transform(), "EarnCoinsButton", {}, {360, 120});
   ToCorner(*earnRect, {0, 1}, {40, -170});
-  earnRect->gameObject().AddComponent<engine::Image>()->SetColor(Color::Hex(0xf4a259));
+  auto* earnImage = earnRect->gameObject().AddComponent<engine::Image>();
+  earnImage->SetColor(Color::Hex(0xf4a259));
+  earnImage->SetCornerRadius(24);
   auto* openEarn = earnRect->gameObject().AddComponent<engine::Button>();
   Label(earnRect->transform(), "Text", "+50", {0, 0}, {340, 100}, 40);
   engine::Ref<GameObject> earnPanel = earn;
@@ -551,7 +572,10 @@ void BuildGamePlayScene(engine::Scene&) {
     if (earnPanel) earnPanel->SetActive(true);
   });
 
+  // The loading cover fills the whole screen, whatever its shape.
   GameObject* loaderObject = Panel(canvas, "LevelLoader", {1920, 1080}, Color::Hex(0xf6e3c8));
+  loaderObject->GetComponent<engine::RectTransform>()->Stretch();
+  loaderObject->GetComponent<engine::Image>()->SetCornerRadius(0);
   auto* loader = loaderObject->AddComponent<LevelLoader>();
   Transform& l = loaderObject->transform();
   loader->heading =

@@ -170,7 +170,7 @@ TEST_F(PlaySceneTest, TheOnScreenPedalAndSteeringDriveTheMountedVehicle) {
   }
 }
 
-TEST_F(PlaySceneTest, ThePauseAndCoinButtonsStayInTheTopLeftCornerOnWideScreens) {
+TEST_F(PlaySceneTest, OnWideScreensTheHudKeepsToItsCornerAndTheLoadingCoverFillsTheScreen) {
   for (const Vector2 screen : {Vector2{1920, 1080}, Vector2{2400, 1080}, Vector2{2048, 1536}}) {
     SCOPED_TRACE(testing::Message() << screen.x << " x " << screen.y);
     engine::Screen::SetResolution(static_cast<int>(screen.x), static_cast<int>(screen.y));
@@ -187,6 +187,14 @@ TEST_F(PlaySceneTest, ThePauseAndCoinButtonsStayInTheTopLeftCornerOnWideScreens)
       EXPECT_LT(top, screen.y) << path;
       EXPECT_GT(top, 0.75f * screen.y) << path << " is near the top";
     }
+    Vector3 cover[4];
+    engine_->FindByPath("Canvas/LevelLoader")
+        ->GetComponent<engine::RectTransform>()
+        ->GetWorldCorners(cover);
+    EXPECT_LE(cover[0].x, 0);
+    EXPECT_LE(cover[0].y, 0);
+    EXPECT_GE(cover[2].x, screen.x);
+    EXPECT_GE(cover[2].y, screen.y);
   }
 }
 
