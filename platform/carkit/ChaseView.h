@@ -5,6 +5,7 @@
 // the vehicle and that spot pulls the camera in front of it. Header-only: the motorbike kit uses
 // it too.
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/Engine.h"
@@ -20,11 +21,15 @@ struct ChaseView {
   bool avoidWalls = true;
   // Nearest on the ground plane: clear of the vehicle's own body.
   engine::PhysicsWorld::SightPull pull{0.3f, 3.2f, 1.5f};
+  // In at once, back out at this share of the distance per second (see FreeLookRig).
+  float pullOutRate = 2.5f;
+  float shownShare = 1;
 
   // Places cam for this frame. damping: how quickly the heading catches up, per second (0 or
   // less snaps).
   void Step(const engine::Transform& target, engine::Transform& cam, float distance, float height,
             float lookHeight, float damping, float dt) {
+    const bool fresh = !placed;
     engine::Vector3 f = target.forward();
     const float targetYaw =
         (f.x * f.x + f.z * f.z > 1e-8f) ? std::atan2(f.x, f.z) * engine::kRad2Deg : yaw;
@@ -41,8 +46,12 @@ struct ChaseView {
     const engine::Vector3 look = at + engine::Vector3{0, lookHeight, 0};
     engine::Vector3 spot = at - heading * distance + engine::Vector3{0, height, 0};
     if (avoidWalls && engine::Engine::HasCurrent())
-      if (auto* physics = engine::Engine::Current().FindSystem<engine::PhysicsWorld>())
-        spot = physics->PullInFront(look, spot, pull);
+      if (auto* physics = engine::Engine::Current().FindSystem<engine::PhysicsWorld>()) {
+        const float clear = physics->ClearShare(look, spot, pull);
+        shownShare =
+            (fresh || clear <= shownShare) ? clear : std::min(clear, shownShare + pullOutRate * dt);
+        spot = engine::PhysicsWorld::AtShare(look, spot, shownShare, pull);
+      }
     cam.SetPosition(spot);
     cam.LookAt(look);
   }

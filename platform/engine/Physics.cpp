@@ -723,17 +723,26 @@ float PhysicsWorld::SightDistance(Vector3 from, Vector3 to) {
   return length;
 }
 
-Vector3 PhysicsWorld::PullInFront(Vector3 lookPoint, Vector3 wanted, const SightPull& pull) {
+float PhysicsWorld::ClearShare(Vector3 lookPoint, Vector3 wanted, const SightPull& pull) {
   Vector3 flat = wanted - lookPoint;
   flat.y = 0;
   const float length = flat.Length();
+  if (!(length > 1e-4f)) return 1;
   const float clear = SightDistance(lookPoint, wanted);
-  if (!(length > 1e-4f) || clear >= length) return wanted;
-  const float share =
-      std::clamp(clear - pull.margin, std::min(pull.minDistance, length), length) / length;
+  if (clear >= length) return 1;
+  return std::clamp(clear - pull.margin, std::min(pull.minDistance, length), length) / length;
+}
+
+Vector3 PhysicsWorld::AtShare(Vector3 lookPoint, Vector3 wanted, float share,
+                              const SightPull& pull) {
+  if (share >= 1) return wanted;
   Vector3 placed = Vector3::Lerp(lookPoint, wanted, share);
   placed.y = wanted.y + (1 - share) * pull.rise;
   return placed;
+}
+
+Vector3 PhysicsWorld::PullInFront(Vector3 lookPoint, Vector3 wanted, const SightPull& pull) {
+  return AtShare(lookPoint, wanted, ClearShare(lookPoint, wanted, pull), pull);
 }
 
 }  // namespace engine

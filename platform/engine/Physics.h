@@ -77,6 +77,10 @@ class PhysicsWorld : public EngineSystem {
   // `wanted` itself when the target at `lookPoint` can be seen from it; otherwise the place on
   // the line between them, in front of the first thing in the way.
   Vector3 PullInFront(Vector3 lookPoint, Vector3 wanted, const SightPull& pull);
+  // The same in two steps, for a camera that eases back out: how much of the way from the target
+  // to `wanted` is clear (1: all of it), and where a camera stands at a given share.
+  float ClearShare(Vector3 lookPoint, Vector3 wanted, const SightPull& pull);
+  static Vector3 AtShare(Vector3 lookPoint, Vector3 wanted, float share, const SightPull& pull);
 
   // For the debug view and tests: bodies of Rigidbodies, and colliders in the world.
   size_t rigidbodyCount() const { return movers_.size(); }

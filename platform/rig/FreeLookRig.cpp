@@ -1,5 +1,6 @@
 #include "platform/rig/FreeLookRig.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/Engine.h"
@@ -94,6 +95,10 @@ Vector3 FreeLookRig::PlacedPosition() const {
   return physics->PullInFront(LookPoint(), wanted, pull);
 }
 
+void FreeLookRig::OnEnable() {
+  shownShare_ = -1;
+}
+
 void FreeLookRig::LateUpdate() {
   const float dt = static_cast<float>(engine::Time::deltaTime());
   float lookX = 0, lookY = 0;
@@ -105,8 +110,16 @@ void FreeLookRig::LateUpdate() {
   Advance(yAxis, yAxis.inputValue + lookY, dt);
   if (!follow) return;
   engine::Transform& cam = driven ? *driven : transform();
-  cam.SetPosition(PlacedPosition());
-  cam.LookAt(LookPoint());
+  const Vector3 look = LookPoint();
+  const Vector3 wanted = CameraPosition();
+  engine::PhysicsWorld* physics =
+      avoidWalls ? engine::Engine::Current().FindSystem<engine::PhysicsWorld>() : nullptr;
+  const float clear = physics ? physics->ClearShare(look, wanted, pull) : 1.0f;
+  shownShare_ = (shownShare_ < 0 || clear <= shownShare_)
+                    ? clear
+                    : std::min(clear, shownShare_ + pullOutRate * dt);
+  cam.SetPosition(engine::PhysicsWorld::AtShare(look, wanted, shownShare_, pull));
+  cam.LookAt(look);
 }
 
 void FreeLookRig::Describe(engine::TypeBuilder<FreeLookRig>& t) {

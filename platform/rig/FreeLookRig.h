@@ -59,6 +59,9 @@ class FreeLookRig : public engine::Behaviour {
   // people, poles and trigger volumes.
   bool avoidWalls = true;
   engine::PhysicsWorld::SightPull pull{0.3f, 0.8f, 1.6f};
+  // A wall pulls the camera in at once, so it is never seen through; once clear the camera goes
+  // back out at this share of the orbit per second, so passing a corner does not jerk the view.
+  float pullOutRate = 2.5f;
 
   float horizontalValue() const { return xAxis.value; }
   float verticalValue() const { return yAxis.value; }
@@ -72,14 +75,17 @@ class FreeLookRig : public engine::Behaviour {
   // Where the camera goes for the current axis values, and where it looks.
   engine::Vector3 CameraPosition() const;
   engine::Vector3 LookPoint() const;
-  // CameraPosition pulled in front of any wall in the way: where the camera is put.
+  // CameraPosition pulled in front of any wall in the way: where the camera settles.
   engine::Vector3 PlacedPosition() const;
 
   static void Describe(engine::TypeBuilder<FreeLookRig>& t);
 
+  void OnEnable() override;
   void LateUpdate() override;
 
  private:
+  // How much of the way out to the orbit the camera stands now; below 0 before it is placed.
+  float shownShare_ = -1;
   static void Advance(Axis& axis, float input, float dt);
   static void Settle(Axis& axis);
 };

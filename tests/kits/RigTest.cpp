@@ -133,7 +133,7 @@ TEST_F(RigTest, AWallBehindTheCookPullsTheCameraInFrontOfItButALowCounterDoesNot
     }
     freeLook->SetHorizontalValue(180);
     freeLook->SetVerticalValue(c.verticalValue);
-    Frames(2);
+    Seconds(1);  // room to ease back out after the case before
     const float radius = c.verticalValue == 1 ? freeLook->orbits[2].radius : orbit;
     const Vector3 offset = camera->transform().position() - cook->transform().position();
     EXPECT_NEAR(Flat(offset).Length(), c.distance > 0 ? c.distance : radius, 0.05f);
@@ -150,6 +150,23 @@ TEST_F(RigTest, AWallBehindTheCookPullsTheCameraInFrontOfItButALowCounterDoesNot
       Frames();
     }
   }
+
+  SCOPED_TRACE("in at once when a wall comes between, back out gently once it has gone");
+  freeLook->SetVerticalValue(0.5f);
+  Seconds(1);
+  auto distance = [&] {
+    return Flat(camera->transform().position() - cook->transform().position()).Length();
+  };
+  ASSERT_NEAR(distance(), orbit, 0.05f);
+  engine::GameObject* wall = Wall({5, 1.6f, -5}, {8, 3.2f, 0.3f});
+  Frames();
+  EXPECT_NEAR(distance(), 2 - 0.15f - 0.3f, 0.05f) << "the first frame with the wall";
+  engine.Destroy(wall);
+  Frames(3);
+  EXPECT_GT(distance(), 1.6f);
+  EXPECT_LT(distance(), orbit - 0.5f) << "on its way out, not there at once";
+  Seconds(1);
+  EXPECT_NEAR(distance(), orbit, 0.05f);
 }
 
 TEST_F(RigTest, TheRightStickTurnsItToo) {

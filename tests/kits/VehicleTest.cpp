@@ -263,9 +263,13 @@ TEST_F(VanTest, ABuildingBehindTheVanPullsItsCameraInFrontOfIt) {
   EXPECT_GT(offset.y, 3) << "and higher, looking down at the van";
   EXPECT_GT(Vector3::Dot(camObj->transform().forward(), (offset * -1).Normalized()), 0.9f);
   engine.Destroy(wall);
-  Frames(2);
-  EXPECT_NEAR(Flat(camObj->transform().position() - van->transform().position()).Length(), 9, 1e-3f)
-      << "back at its distance once the way is clear";
+  auto distance = [&] {
+    return Flat(camObj->transform().position() - van->transform().position()).Length();
+  };
+  Frames(3);
+  EXPECT_LT(distance(), 8) << "easing back out, not there at once";
+  Seconds(1);
+  EXPECT_NEAR(distance(), 9, 1e-3f) << "back at its distance once the way is clear";
 }
 
 TEST_F(VanTest, TheCarCameraFollowsWhicheverVanIsDriven) {
