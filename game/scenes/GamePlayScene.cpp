@@ -355,6 +355,9 @@ void BuildGamePlayScene(engine::Scene&) {
   look->target = &cook->transform();
   auto* player = cook->AddComponent<character::PlayerController>();
   player->pointer = cook->transform().Find("Pointer");
+  // The arrow over the cook's head is not drawn by a camera a wall has pulled in right over it.
+  for (auto* r : player->pointer->gameObject().GetComponentsInChildren<engine::MeshRenderer>(true))
+    r->hideWithin = 3.0f;
 
   // Models.
   GameObject* modelsObject = Make("GameModels");

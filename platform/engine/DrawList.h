@@ -28,6 +28,7 @@ struct DrawList {
     Bounds worldBounds;
     bool castShadows = true;
     bool receiveShadows = true;
+    float hideWithin = 0;  // Renderer::hideWithin
   };
   // One camera's pass, in the order passes are drawn.
   struct View {

@@ -174,6 +174,7 @@ void RenderSystem::Collect(DrawList& out) const {
       item.worldBounds = wb;
       item.castShadows = r->castShadows;
       item.receiveShadows = r->receiveShadows;
+      item.hideWithin = r->hideWithin;
     }
   }
 
@@ -192,9 +193,13 @@ void RenderSystem::Collect(DrawList& out) const {
     v.clearColor = c.backgroundColor;
     v.depth = c.depth;
     const auto planes = FrustumPlanes(v.viewProjection);
-    for (size_t k = 0; k < out.items.size(); ++k)
-      if (Intersects(planes, out.items[k].worldBounds))
-        v.visible.push_back(static_cast<uint32_t>(k));
+    for (size_t k = 0; k < out.items.size(); ++k) {
+      const DrawList::Item& item = out.items[k];
+      if (item.hideWithin > 0 &&
+          Vector3::Distance(item.worldBounds.center, v.position) < item.hideWithin)
+        continue;
+      if (Intersects(planes, item.worldBounds)) v.visible.push_back(static_cast<uint32_t>(k));
+    }
     if (&c == main) out.mainView = static_cast<int>(i);
   }
 

@@ -17,6 +17,9 @@ class Renderer : public Behaviour {
  public:
   bool castShadows = true;
   bool receiveShadows = true;
+  // A camera nearer than this (metres, to the middle of the bounds) does not draw it: a marker
+  // over the player would otherwise fill the view of a camera pulled in close. 0: always drawn.
+  float hideWithin = 0;
 
   // The materials as given, possibly shared with other renderers. Material i draws submesh i.
   const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return materials_; }

@@ -208,6 +208,33 @@ TEST(TextureTest, MadeInCodeWithTheirTexels) {
                                                    ::testing::HasSubstr("(4, 0)")));
 }
 
+TEST_F(RenderSystemTest, AMarkerHiddenNearTheCameraIsLeftOutOnlyWhenTheCameraIsThatNear) {
+  MeshRenderer* marker = MakeBox("Arrow", {0, 2.6f, 0});
+  marker->hideWithin = 2.2f;
+  MeshRenderer* cook = MakeBox("Cook", {0, 1, 0});
+  struct Case {
+    const char* name;
+    Vector3 camera;
+    bool markerDrawn;
+  };
+  for (const Case& c : {Case{"orbiting behind", {0, 2.2f, -4.5f}, true},
+                        Case{"pulled in over the head", {0, 3.6f, -0.8f}, false}}) {
+    SCOPED_TRACE(c.name);
+    Camera* camera = MakeCamera(c.camera, {0, 1.4f, 0});
+    const DrawList list = Collect();
+    ASSERT_EQ(list.views.size(), 1u);
+    std::vector<std::string> drawn;
+    for (uint32_t i : list.views[0].visible)
+      for (const MeshRenderer* r : {marker, cook})
+        if (list.items[i].localToWorld == r->localToWorldMatrix())
+          drawn.push_back(r->gameObject().name);
+    EXPECT_THAT(drawn, ::testing::Contains("Cook"));
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "Arrow"), c.markerDrawn ? 1 : 0);
+    engine().Destroy(&camera->gameObject());
+    engine().Step(1.0 / 60);
+  }
+}
+
 TEST_F(RenderSystemTest, FogAndAmbientLightLastOnlyAsLongAsTheSceneThatSetThem) {
   // A town with fog, then a menu that sets nothing: the menu must not be drawn in the town's fog.
   engine().RegisterScene("Town", 0, [](Scene&) {
