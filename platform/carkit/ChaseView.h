@@ -5,7 +5,6 @@
 // the vehicle and that spot pulls the camera in front of it. Header-only: the motorbike kit uses
 // it too.
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/Engine.h"
@@ -49,7 +48,7 @@ struct ChaseView {
       if (auto* physics = engine::Engine::Current().FindSystem<engine::PhysicsWorld>()) {
         const float clear = physics->ClearShare(look, spot, pull);
         shownShare =
-            (fresh || clear <= shownShare) ? clear : std::min(clear, shownShare + pullOutRate * dt);
+            engine::PhysicsWorld::EaseShare(fresh ? -1 : shownShare, clear, pullOutRate, dt);
         spot = engine::PhysicsWorld::AtShare(look, spot, shownShare, pull);
       }
     cam.SetPosition(spot);

@@ -17,6 +17,7 @@
 // change counter, so that level geometry and triggers that stay put cost nothing per step
 // however many there are.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -81,6 +82,12 @@ class PhysicsWorld : public EngineSystem {
   // to `wanted` is clear (1: all of it), and where a camera stands at a given share.
   float ClearShare(Vector3 lookPoint, Vector3 wanted, const SightPull& pull);
   static Vector3 AtShare(Vector3 lookPoint, Vector3 wanted, float share, const SightPull& pull);
+  // The share a camera shows this frame, given the one it showed (below 0: none yet) and what is
+  // clear now: in at once, so no wall is ever seen through, and back out at `outRate` a second,
+  // so passing a corner does not jerk the view.
+  static float EaseShare(float shown, float clear, float outRate, float dt) {
+    return (shown < 0 || clear <= shown) ? clear : std::min(clear, shown + outRate * dt);
+  }
 
   // For the debug view and tests: bodies of Rigidbodies, and colliders in the world.
   size_t rigidbodyCount() const { return movers_.size(); }

@@ -1,6 +1,5 @@
 #include "platform/rig/FreeLookRig.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/Engine.h"
@@ -115,9 +114,7 @@ void FreeLookRig::LateUpdate() {
   engine::PhysicsWorld* physics =
       avoidWalls ? engine::Engine::Current().FindSystem<engine::PhysicsWorld>() : nullptr;
   const float clear = physics ? physics->ClearShare(look, wanted, pull) : 1.0f;
-  shownShare_ = (shownShare_ < 0 || clear <= shownShare_)
-                    ? clear
-                    : std::min(clear, shownShare_ + pullOutRate * dt);
+  shownShare_ = engine::PhysicsWorld::EaseShare(shownShare_, clear, pullOutRate, dt);
   cam.SetPosition(engine::PhysicsWorld::AtShare(look, wanted, shownShare_, pull));
   cam.LookAt(look);
 }
