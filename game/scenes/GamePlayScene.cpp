@@ -216,16 +216,23 @@ void ToCorner(engine::RectTransform& rt, Vector2 corner, Vector2 offset) {
   rt.SetAnchoredPosition(offset);
 }
 
-engine::Button* ButtonTo(Transform& parent, const std::string& name, const std::string& caption,
-                         Vector2 position, engine::Component* target, const std::string& op,
-                         std::vector<std::string> args = {}) {
+// A button of the play scene's look, with nothing bound to it yet.
+engine::Button* PlainButton(Transform& parent, const std::string& name, const std::string& caption,
+                            Vector2 position) {
   engine::RectTransform* rt = Rect(parent, name, position, {360, 120});
   auto* image = rt->gameObject().AddComponent<engine::Image>();
   image->SetColor(Color::Hex(0xf4a259));
   image->SetCornerRadius(24);
   auto* button = rt->gameObject().AddComponent<engine::Button>();
-  button->onClick.AddBinding(target, op, std::move(args));
   Label(rt->transform(), "Text", caption, {0, 0}, {340, 100}, 40);
+  return button;
+}
+
+engine::Button* ButtonTo(Transform& parent, const std::string& name, const std::string& caption,
+                         Vector2 position, engine::Component* target, const std::string& op,
+                         std::vector<std::string> args = {}) {
+  engine::Button* button = PlainButton(parent, name, caption, position);
+  button->onClick.AddBinding(target, op, std::move(args));
   return button;
 }
 
@@ -563,13 +570,8 @@ void BuildGamePlayScene(engine::Scene&) {
   ButtonTo(earn->transform(), "WatchButton", "Watch", {0, -60}, manager, "AddRewardedCoin");
 
   // The earn-coins button of the HUD opens that panel; no operation of the controller does.
-  engine::RectTransform* earnRect = Rect(hud->transform(), "EarnCoinsButton", {}, {360, 120});
-  ToCorner(*earnRect, {0, 1}, {40, -170});
-  auto* earnImage = earnRect->gameObject().AddComponent<engine::Image>();
-  earnImage->SetColor(Color::Hex(0xf4a259));
-  earnImage->SetCornerRadius(24);
-  auto* openEarn = earnRect->gameObject().AddComponent<engine::Button>();
-  Label(earnRect->transform(), "Text", "+50", {0, 0}, {340, 100}, 40);
+  engine::Button* openEarn = PlainButton(hud->transform(), "EarnCoinsButton", "+50", {});
+  ToCorner(*openEarn->gameObject().GetComponent<engine::RectTransform>(), {0, 1}, {40, -170});
   engine::Ref<GameObject> earnPanel = earn;
   openEarn->onClick.Add(earn, "open", [earnPanel] {
     if (earnPanel) earnPanel->SetActive(true);
