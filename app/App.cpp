@@ -15,10 +15,10 @@
 #include "app/WindowedRun.h"
 #include "game/scenes/KeptServices.h"
 #include "game/scenes/SceneCatalog.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Prefs.h"
+#include "platform/engine/core/Application.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/storage/Prefs.h"
 
 namespace app {
 

@@ -8,10 +8,10 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/consent/Consent.h"
 #include "platform/joystick/Joystick.h"
-#include "platform/engine/AudioSystem.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/core/Registry.h"
 
 namespace app {
 

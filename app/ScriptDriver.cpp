@@ -7,12 +7,12 @@
 #include <istream>
 #include <ostream>
 
-#include "platform/engine/Application.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Prefs.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Application.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/storage/Prefs.h"
+#include "platform/engine/core/Registry.h"
 
 namespace app {
 

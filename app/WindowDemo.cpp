@@ -2,20 +2,20 @@
 
 #include <fmt/format.h>
 
-#include "platform/engine/AudioClip.h"
-#include "platform/engine/Button.h"
-#include "platform/engine/Camera.h"
-#include "platform/engine/Canvas.h"
-#include "platform/engine/CanvasScaler.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Light.h"
-#include "platform/engine/Material.h"
-#include "platform/engine/Mesh.h"
-#include "platform/engine/MeshRenderer.h"
-#include "platform/engine/RectTransform.h"
-#include "platform/engine/RenderSystem.h"
-#include "platform/engine/Synth.h"
+#include "platform/engine/audio/AudioClip.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/CanvasScaler.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/render/Light.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/Mesh.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/render/RenderSystem.h"
+#include "platform/engine/audio/Synth.h"
 
 namespace app {
 

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "platform/engine/AudioSource.h"
-#include "platform/engine/Component.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Registry.h"
+#include "platform/engine/ui/Text.h"
 
 namespace engine {
 class Engine;

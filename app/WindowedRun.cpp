@@ -7,10 +7,10 @@
 
 #include "app/DriverCommands.h"
 #include "app/ScriptDriver.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/SdlBackend.h"
+#include "platform/engine/core/Application.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/sdl/SdlBackend.h"
 
 namespace app {
 

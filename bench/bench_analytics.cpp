@@ -13,9 +13,9 @@
 #include "game/services/GenericSingletonClass.h"
 #include "game/services/TavrinSDK.h"
 #include "platform/analytics/Analytics.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/core/Application.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/Log.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/engine/Coroutine.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/core/Coroutine.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/carkit/CarController.h"
-#include "platform/engine/Collider.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Rigidbody.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/physics/Rigidbody.h"
 #include "platform/navigator/RoadGraph.h"
 
 namespace {

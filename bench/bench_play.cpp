@@ -12,11 +12,11 @@
 #include "game/world/VehicleController.h"
 #include "platform/bikekit/BikeController.h"
 #include "platform/character/PlayerController.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Prefs.h"
-#include "platform/engine/RenderSystem.h"
-#include "platform/engine/Screen.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/storage/Prefs.h"
+#include "platform/engine/render/RenderSystem.h"
+#include "platform/engine/core/Screen.h"
 #include "platform/joystick/Joystick.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/engine/Prefs.h"
+#include "platform/engine/storage/Prefs.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/AudioSource.h"
-#include "platform/engine/AudioSystem.h"
-#include "platform/engine/Camera.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Light.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/MeshRenderer.h"
-#include "platform/engine/RenderSystem.h"
-#include "platform/engine/Synth.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/render/Light.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/RenderSystem.h"
+#include "platform/engine/audio/Synth.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/engine/Engine.h"
+#include "platform/engine/core/Engine.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenSystem.h"
 

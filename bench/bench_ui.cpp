@@ -6,20 +6,20 @@
 
 #include <string>
 
-#include "platform/engine/Button.h"
-#include "platform/engine/Canvas.h"
-#include "platform/engine/CanvasScaler.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/RectMask.h"
-#include "platform/engine/RectTransform.h"
-#include "platform/engine/Screen.h"
-#include "platform/engine/ScrollRect.h"
-#include "platform/engine/Text.h"
-#include "platform/engine/UISystem.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/CanvasScaler.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/ui/RectMask.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/core/Screen.h"
+#include "platform/engine/ui/ScrollRect.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/UISystem.h"
 
 namespace {
 

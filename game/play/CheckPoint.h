@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Ref.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Ref.h"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 #include "game/play/GameManager.h"
 #include "game/play/ICheckPointComplete.h"
 #include "game/play/LevelManager.h"
-#include "platform/engine/Collider.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/core/GameObject.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #pragma once
 // On each checkpoint's trigger volume: the walking player or a vehicle entering it completes it.
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Registry.h"
 
 namespace game {
 

@@ -19,13 +19,13 @@
 #include "game/world/SettingManager.h"
 #include "game/world/VehicleController.h"
 #include "platform/character/PlayerController.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/AudioListener.h"
-#include "platform/engine/AudioSource.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/core/Application.h"
+#include "platform/engine/audio/AudioListener.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/ui/Text.h"
 
 namespace game {
 

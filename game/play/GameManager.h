@@ -8,10 +8,10 @@
 
 #include "game/play/ICheckPointComplete.h"
 #include "game/progress/GameData.h"
-#include "platform/engine/Component.h"
-#include "platform/engine/Coroutine.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Coroutine.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Registry.h"
 
 namespace character {
 class PlayerController;

@@ -13,11 +13,11 @@
 #include "game/world/AudioManager.h"
 #include "game/world/GameModels.h"
 #include "game/world/SettingManager.h"
-#include "platform/engine/AudioSource.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Prefs.h"
-#include "platform/engine/Text.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/storage/Prefs.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/core/Transform.h"
 
 namespace game {
 

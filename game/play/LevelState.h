@@ -3,12 +3,12 @@
 // one, and the timed pick-up, mounting and hand-over sequences with the props they put into the
 // player's and the customer's hands.
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Coroutine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Coroutine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Registry.h"
+#include "platform/engine/core/Transform.h"
 
 namespace game {
 

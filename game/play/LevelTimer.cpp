@@ -7,8 +7,8 @@
 #include "game/play/GameManager.h"
 #include "game/play/LevelManager.h"
 #include "game/play/UIManager.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/ui/Text.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 // Counts a level's time down in game time, shows it as minutes and seconds, fails the level when
 // it runs out, and tells whether a won level was finished early enough for the bonus.
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Registry.h"
 
 namespace engine {
 class Text;

@@ -7,8 +7,8 @@
 #include "game/play/LevelManager.h"
 #include "game/world/GameModels.h"
 #include "game/world/VehicleController.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
 
 namespace game {
 

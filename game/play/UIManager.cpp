@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/progress/CoinBalance.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/navigator/MiniMap.h"
 #include "platform/navigator/RouteGuide.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "game/progress/GameConstants.h"
-#include "platform/engine/Prefs.h"
+#include "platform/engine/storage/Prefs.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "game/progress/GameData.h"
 
-#include "platform/engine/Prefs.h"
+#include "platform/engine/storage/Prefs.h"
 
 namespace game {
 

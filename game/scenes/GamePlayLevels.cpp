@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/engine/Content.h"
+#include "platform/engine/content/Content.h"
 
 namespace game {
 

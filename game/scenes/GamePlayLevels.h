@@ -12,10 +12,10 @@
 
 #include "game/play/CheckPoint.h"
 #include "game/play/LevelManager.h"
-#include "platform/engine/AnimatorController.h"
-#include "platform/engine/Color.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Prefab.h"
+#include "platform/engine/animation/AnimatorController.h"
+#include "platform/engine/core/Color.h"
+#include "platform/engine/core/Math.h"
+#include "platform/engine/content/Prefab.h"
 #include "platform/navigator/RoadGraph.h"
 
 namespace engine {

@@ -10,11 +10,11 @@
 #include "game/services/TaskHandler.h"
 #include "game/services/TavrinSDK.h"
 #include "game/world/AudioManager.h"
-#include "platform/engine/AudioClip.h"
-#include "platform/engine/AudioSource.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Synth.h"
+#include "platform/engine/audio/AudioClip.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/audio/Synth.h"
 
 namespace game {
 

@@ -9,12 +9,12 @@
 #include "game/screens/RateGame.h"
 #include "game/screens/RewardAdWait.h"
 #include "game/world/MenuSprites.h"
-#include "platform/engine/Button.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/RectTransform.h"
-#include "platform/engine/Text.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/core/Transform.h"
 
 namespace game {
 

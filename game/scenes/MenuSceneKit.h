@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Color.h"
-#include "platform/engine/Math.h"
+#include "platform/engine/core/Color.h"
+#include "platform/engine/core/Math.h"
 
 namespace engine {
 class Button;

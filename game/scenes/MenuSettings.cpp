@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/engine/Content.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/content/Content.h"
+#include "platform/engine/core/Log.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "game/scenes/GamePlayScene.h"
 #include "game/scenes/MenuScenes.h"
-#include "platform/engine/Engine.h"
+#include "platform/engine/core/Engine.h"
 
 namespace game {
 

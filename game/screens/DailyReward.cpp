@@ -5,9 +5,9 @@
 #include "game/progress/CoinBalance.h"
 #include "game/screens/LocalDateTime.h"
 #include "game/services/FirebaseManager.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/ui/Text.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/screens/LevelButtonController.h"
 
 #include "game/screens/LevelController.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/ui/Text.h"
 
 namespace game {
 

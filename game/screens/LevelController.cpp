@@ -11,13 +11,13 @@
 #include "game/screens/RewardAdWait.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/TavrinSDK.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Prefs.h"
-#include "platform/engine/RectTransform.h"
-#include "platform/engine/ScrollRect.h"
-#include "platform/engine/Text.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/storage/Prefs.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/ScrollRect.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/core/Transform.h"
 
 namespace game {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Scene.h"
-#include "platform/engine/Slider.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/core/Scene.h"
+#include "platform/engine/ui/Slider.h"
+#include "platform/engine/ui/Text.h"
 
 namespace game {
 

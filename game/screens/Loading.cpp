@@ -6,10 +6,10 @@
 #include "game/progress/GameConstants.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/TavrinSDK.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Prefs.h"
+#include "platform/engine/core/Application.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/storage/Prefs.h"
 
 namespace game {
 

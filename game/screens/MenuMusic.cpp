@@ -1,9 +1,9 @@
 #include "game/screens/MenuMusic.h"
 
 #include "game/world/AudioManager.h"
-#include "platform/engine/AudioSource.h"
-#include "platform/engine/AudioSystem.h"
-#include "platform/engine/Engine.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/core/Engine.h"
 
 namespace game {
 

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/engine/Button.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GamepadButton.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/KeyCode.h"
-#include "platform/engine/RectTransform.h"
-#include "platform/engine/ScrollRect.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/input/GamepadButton.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/input/KeyCode.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/ScrollRect.h"
+#include "platform/engine/core/Transform.h"
 
 namespace game {
 

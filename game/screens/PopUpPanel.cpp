@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/services/TavrinSDK.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/core/Log.h"
 
 namespace game {
 

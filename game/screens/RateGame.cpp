@@ -1,8 +1,8 @@
 #include "game/screens/RateGame.h"
 
-#include "platform/engine/Application.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/core/Application.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/core/Transform.h"
 #include "platform/tween/Tween.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 
 #include "game/services/GenericSingletonClass.h"
 #include "game/services/TavrinSDK.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/ui/Text.h"
 
 namespace game {
 

@@ -15,11 +15,11 @@
 #include "platform/ads/MobileAds.h"
 #include "platform/ads/RewardedAd.h"
 #include "platform/ads/RewardedInterstitialAd.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/Content.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Prefs.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/core/Application.h"
+#include "platform/engine/content/Content.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/storage/Prefs.h"
+#include "platform/engine/ui/Text.h"
 
 namespace game {
 

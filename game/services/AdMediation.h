@@ -11,10 +11,10 @@
 
 #include "game/services/DataCountainer.h"
 #include "platform/ads/AdTypes.h"
-#include "platform/engine/Component.h"
-#include "platform/engine/Coroutine.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Coroutine.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Registry.h"
 
 namespace ads {
 class AppOpenAd;

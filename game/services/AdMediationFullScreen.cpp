@@ -11,7 +11,7 @@
 #include "platform/ads/MobileAds.h"
 #include "platform/ads/RewardedAd.h"
 #include "platform/ads/RewardedInterstitialAd.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/core/Log.h"
 
 namespace game {
 

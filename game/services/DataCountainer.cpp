@@ -5,8 +5,8 @@
 #include <set>
 
 #include "platform/ads/AdTypes.h"
-#include "platform/engine/Content.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/content/Content.h"
+#include "platform/engine/core/Log.h"
 
 namespace game {
 

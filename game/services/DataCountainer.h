@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Registry.h"
 
 namespace game {
 

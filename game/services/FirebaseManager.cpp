@@ -9,9 +9,9 @@
 #include "game/services/TavrinSDK.h"
 #include "game/services/TimerTask.h"
 #include "platform/analytics/Analytics.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Ref.h"
+#include "platform/engine/core/Application.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/core/Ref.h"
 
 namespace game {
 

@@ -10,7 +10,7 @@
 
 #include "game/services/GenericSingletonClass.h"
 #include "platform/analytics/DependencyStatus.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Registry.h"
 
 namespace game {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Ref.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Ref.h"
 
 namespace game {
 

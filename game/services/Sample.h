@@ -2,8 +2,8 @@
 // Test buttons for trying the ads out: each operation forwards to the ad facade. The medium
 // rectangle buttons run the banner operations, since no medium rectangle is ever made.
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Registry.h"
 
 namespace game {
 

@@ -8,9 +8,9 @@
 
 #include "game/services/TaskRunner.h"
 #include "game/services/TimerTask.h"
-#include "platform/engine/Component.h"
-#include "platform/engine/Object.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Object.h"
+#include "platform/engine/core/Registry.h"
 
 namespace game {
 

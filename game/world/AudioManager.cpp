@@ -1,8 +1,8 @@
 #include "game/world/AudioManager.h"
 
-#include "platform/engine/AudioSource.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
 
 namespace game {
 

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "platform/engine/AudioClip.h"
-#include "platform/engine/Component.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/audio/AudioClip.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Registry.h"
 
 namespace engine {
 class AudioSource;

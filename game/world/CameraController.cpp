@@ -5,8 +5,8 @@
 #include "game/play/GameManager.h"
 #include "game/world/SettingManager.h"
 #include "platform/character/PlayerController.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/UISystem.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/ui/UISystem.h"
 #include "platform/joystick/Joystick.h"
 #include "platform/rig/FreeLookRig.h"
 

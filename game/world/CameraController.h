@@ -2,11 +2,11 @@
 // Touch drags turn the free-look rig that orbits the walking cook. A finger that steers the
 // joystick is left to the joystick; a second finger dragging beside it turns the view.
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Math.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Registry.h"
+#include "platform/engine/core/Transform.h"
 
 namespace character {
 class PlayerController;

@@ -1,8 +1,8 @@
 #include "game/world/CameraFPS.h"
 
 #include "game/world/CameraController.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
 #include "platform/joystick/Joystick.h"
 
 namespace game {

@@ -2,9 +2,9 @@
 // A free-flying camera: the joystick moves it along its own axes and touch drags turn it,
 // without ever rolling it.
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Registry.h"
 
 namespace joystick {
 class Joystick;

@@ -1,7 +1,7 @@
 #include "game/world/CustomerController.h"
 
-#include "platform/engine/Animator.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/core/GameObject.h"
 
 namespace game {
 

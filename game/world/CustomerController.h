@@ -1,10 +1,10 @@
 #pragma once
 // A customer: waves at the player and turns to watch it until the food is handed over.
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Registry.h"
+#include "platform/engine/core/Transform.h"
 
 namespace engine {
 class Animator;

@@ -7,10 +7,10 @@
 #include <span>
 #include <string>
 
-#include "platform/engine/Color.h"
-#include "platform/engine/Color32.h"
-#include "platform/engine/Prefab.h"
-#include "platform/engine/Texture.h"
+#include "platform/engine/core/Color.h"
+#include "platform/engine/core/Color32.h"
+#include "platform/engine/content/Prefab.h"
+#include "platform/engine/render/Texture.h"
 
 namespace game {
 

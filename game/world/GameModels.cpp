@@ -8,8 +8,8 @@
 #include "game/play/LevelManager.h"
 #include "game/play/LevelState.h"
 #include "game/world/SettingManager.h"
-#include "platform/engine/Material.h"
-#include "platform/engine/Renderer.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/Renderer.h"
 
 namespace game {
 

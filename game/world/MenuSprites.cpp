@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine/Color.h"
-#include "platform/engine/Color32.h"
-#include "platform/engine/Prefab.h"
-#include "platform/engine/Texture.h"
+#include "platform/engine/core/Color.h"
+#include "platform/engine/core/Color32.h"
+#include "platform/engine/content/Prefab.h"
+#include "platform/engine/render/Texture.h"
 
 namespace game {
 

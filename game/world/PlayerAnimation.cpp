@@ -1,8 +1,8 @@
 #include "game/world/PlayerAnimation.h"
 
 #include "platform/bikekit/BikeController.h"
-#include "platform/engine/Animator.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/core/GameObject.h"
 
 namespace game {
 

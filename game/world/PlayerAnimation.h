@@ -1,10 +1,10 @@
 #pragma once
 // The motorbike rider leans back once the bike backs up, and stays so for the rest of the scene.
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Registry.h"
+#include "platform/engine/core/Transform.h"
 
 namespace bikekit {
 class BikeController;

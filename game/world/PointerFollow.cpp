@@ -1,6 +1,6 @@
 #include "game/world/PointerFollow.h"
 
-#include "platform/engine/GameObject.h"
+#include "platform/engine/core/GameObject.h"
 
 namespace game {
 

@@ -4,9 +4,9 @@
 #include <limits>
 #include <random>
 
-#include "platform/engine/Animator.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A body that goes limp after a random delay: its animator stops and physics alone moves it.
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Registry.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/world/RotateAlongZ.h"
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
 
 namespace game {
 

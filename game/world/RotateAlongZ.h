@@ -1,8 +1,8 @@
 #pragma once
 // Spins its object about the object's own z axis (wheels, fans, signs).
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Registry.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #include "game/world/TallScreenUIScaler.h"
 
-#include "platform/engine/CanvasScaler.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Screen.h"
+#include "platform/engine/ui/CanvasScaler.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/core/Screen.h"
 
 namespace game {
 

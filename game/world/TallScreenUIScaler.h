@@ -2,9 +2,9 @@
 // On wide phone screens the interface follows the height more than the width, so that panels
 // made for 16:9 are not cut at the top and bottom.
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Registry.h"
 
 namespace engine {
 class CanvasScaler;

@@ -8,9 +8,9 @@
 #include "game/world/PointerFollow.h"
 #include "platform/bikekit/BikeController.h"
 #include "platform/carkit/CarController.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Prefs.h"
-#include "platform/engine/Rigidbody.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/storage/Prefs.h"
+#include "platform/engine/physics/Rigidbody.h"
 
 namespace game {
 

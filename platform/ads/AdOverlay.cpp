@@ -4,12 +4,12 @@
 #include <limits>
 #include <string>
 
-#include "platform/engine/Button.h"
-#include "platform/engine/Canvas.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/RectTransform.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
 
 namespace ads {
 

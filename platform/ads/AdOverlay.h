@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "platform/ads/AdTypes.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Ref.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Ref.h"
 
 namespace engine {
 class Engine;

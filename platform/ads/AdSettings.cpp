@@ -6,8 +6,8 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/engine/Content.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/content/Content.h"
+#include "platform/engine/core/Log.h"
 
 namespace ads {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/ads/AdTypes.h"
-#include "platform/engine/Event.h"
+#include "platform/engine/core/Event.h"
 
 namespace ads {
 

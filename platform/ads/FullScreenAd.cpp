@@ -1,7 +1,7 @@
 #include "platform/ads/FullScreenAd.h"
 
 #include "platform/ads/HouseAdNetwork.h"
-#include "platform/engine/Engine.h"
+#include "platform/engine/core/Engine.h"
 
 namespace ads {
 

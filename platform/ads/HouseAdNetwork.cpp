@@ -9,8 +9,8 @@
 
 #include "platform/ads/AdOverlay.h"
 #include "platform/ads/BannerView.h"
-#include "platform/engine/AudioSystem.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/core/Log.h"
 
 namespace ads {
 

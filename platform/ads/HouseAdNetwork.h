@@ -20,7 +20,7 @@
 #include "platform/ads/AdSettings.h"
 #include "platform/ads/AdTypes.h"
 #include "platform/ads/FullScreenAd.h"
-#include "platform/engine/Engine.h"
+#include "platform/engine/core/Engine.h"
 
 namespace ads {
 

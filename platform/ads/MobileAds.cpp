@@ -1,7 +1,7 @@
 #include "platform/ads/MobileAds.h"
 
 #include "platform/ads/HouseAdNetwork.h"
-#include "platform/engine/MainThreadDispatcher.h"
+#include "platform/engine/core/MainThreadDispatcher.h"
 
 namespace ads {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/ads/AdTypes.h"
-#include "platform/engine/Object.h"
+#include "platform/engine/core/Object.h"
 
 namespace ads {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/analytics/DependencyStatus.h"
-#include "platform/engine/Object.h"
+#include "platform/engine/core/Object.h"
 
 namespace analytics {
 

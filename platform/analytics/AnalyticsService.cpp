@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "platform/analytics/Analytics.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/MainThreadDispatcher.h"
-#include "platform/engine/Prefs.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/core/MainThreadDispatcher.h"
+#include "platform/engine/storage/Prefs.h"
 
 namespace analytics {
 

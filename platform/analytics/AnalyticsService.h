@@ -15,8 +15,8 @@
 
 #include "platform/analytics/DependencyStatus.h"
 #include "platform/analytics/EventLog.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Object.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/Object.h"
 
 namespace analytics {
 

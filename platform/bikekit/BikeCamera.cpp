@@ -1,8 +1,8 @@
 #include "platform/bikekit/BikeCamera.h"
 
 #include "platform/bikekit/BikeController.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
 
 namespace bikekit {
 

@@ -4,10 +4,10 @@
 // ridden (the enabled BikeController).
 
 #include "platform/carkit/ChaseView.h"
-#include "platform/engine/Component.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Registry.h"
+#include "platform/engine/core/Transform.h"
 
 namespace bikekit {
 

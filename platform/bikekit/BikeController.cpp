@@ -3,11 +3,11 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Rigidbody.h"
-#include "platform/engine/Synth.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/audio/Synth.h"
 
 namespace bikekit {
 

@@ -14,9 +14,9 @@
 #include <cmath>
 
 #include "platform/carkit/DriveInput.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Rigidbody.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/core/Math.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/core/Transform.h"
 
 namespace carkit {
 

@@ -1,8 +1,8 @@
 #include "platform/carkit/CarCamera.h"
 
 #include "platform/carkit/CarController.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
 
 namespace carkit {
 

@@ -1,9 +1,9 @@
 #include "platform/carkit/CarController.h"
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Rigidbody.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/physics/Rigidbody.h"
 
 namespace carkit {
 

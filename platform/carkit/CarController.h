@@ -6,8 +6,8 @@
 
 #include "platform/carkit/ArcadeHandling.h"
 #include "platform/carkit/DriveInput.h"
-#include "platform/engine/Component.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Registry.h"
 
 namespace carkit {
 

@@ -7,10 +7,10 @@
 
 #include <cmath>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Physics.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/Math.h"
+#include "platform/engine/physics/Physics.h"
+#include "platform/engine/core/Transform.h"
 
 namespace carkit {
 

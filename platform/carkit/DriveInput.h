@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/Selectable.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/ui/Selectable.h"
+#include "platform/engine/core/Transform.h"
 
 namespace carkit {
 

@@ -1,12 +1,12 @@
 #include "platform/carkit/DrivePanel.h"
 
 #include "platform/carkit/DriveInput.h"
-#include "platform/engine/Button.h"
-#include "platform/engine/Color.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/RectTransform.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/core/Color.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
 
 namespace carkit {
 

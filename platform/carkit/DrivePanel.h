@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Transform.h"
 
 namespace carkit {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "platform/character/ThirdPersonCharacter.h"
-#include "platform/engine/Animator.h"
-#include "platform/engine/Camera.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Rigidbody.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/physics/Rigidbody.h"
 
 namespace character {
 

@@ -10,9 +10,9 @@
 // The animator on the object (or below it) gets "Forward" (the share of top speed), and, when
 // its controller has them, "Turn", "OnGround", "Jump" (vertical speed) and "Crouch".
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Math.h"
+#include "platform/engine/core/Registry.h"
 
 namespace engine {
 class Animator;

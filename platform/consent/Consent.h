@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/Object.h"
+#include "platform/engine/core/Object.h"
 
 namespace consent {
 

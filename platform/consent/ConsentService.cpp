@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/engine/Log.h"
-#include "platform/engine/MainThreadDispatcher.h"
-#include "platform/engine/Prefs.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/core/MainThreadDispatcher.h"
+#include "platform/engine/storage/Prefs.h"
 
 namespace consent {
 

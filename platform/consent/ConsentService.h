@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/consent/Consent.h"
-#include "platform/engine/Engine.h"
+#include "platform/engine/core/Engine.h"
 
 namespace consent {
 

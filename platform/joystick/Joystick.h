@@ -10,10 +10,10 @@
 // A finger's and the devices' values lie in the unit disc: a diagonal key press gives about 0.71
 // on each axis, as a finger pushed to the rim would. A scripted hold gives exactly its values.
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Math.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Registry.h"
 
 namespace engine {
 class RectTransform;

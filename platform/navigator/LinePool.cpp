@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/RectTransform.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
 
 namespace navigator {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Color.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Ref.h"
+#include "platform/engine/core/Color.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Math.h"
+#include "platform/engine/core/Ref.h"
 
 namespace engine {
 class RectTransform;

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/RectMask.h"
-#include "platform/engine/RectTransform.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/ui/RectMask.h"
+#include "platform/engine/ui/RectTransform.h"
 
 namespace navigator {
 

@@ -9,11 +9,11 @@
 
 #include <memory>
 
-#include "platform/engine/Color.h"
-#include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Color.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Math.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Registry.h"
 #include "platform/navigator/LinePool.h"
 #include "platform/navigator/PlayerMarker.h"
 #include "platform/navigator/RoadGraph.h"

@@ -1,6 +1,6 @@
 #include "platform/navigator/PlayerMarker.h"
 
-#include "platform/engine/GameObject.h"
+#include "platform/engine/core/GameObject.h"
 
 namespace navigator {
 

@@ -7,8 +7,8 @@
 #include <queue>
 #include <utility>
 
-#include "platform/engine/Content.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/content/Content.h"
+#include "platform/engine/core/Log.h"
 
 namespace navigator {
 

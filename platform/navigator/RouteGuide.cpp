@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/RectTransform.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/ui/RectTransform.h"
 
 namespace navigator {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Physics.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/physics/Physics.h"
 
 namespace rig {
 

@@ -10,12 +10,12 @@
 // controller writes the frame's input and the rig turns; the game controller's right stick adds
 // to it. The camera transform it drives (the main camera's) is placed in LateUpdate.
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Physics.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/core/Component.h"
+#include "platform/engine/core/Math.h"
+#include "platform/engine/physics/Physics.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Registry.h"
+#include "platform/engine/core/Transform.h"
 
 namespace rig {
 

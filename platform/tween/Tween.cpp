@@ -1,7 +1,7 @@
 #include "platform/tween/Tween.h"
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/Log.h"
 #include "platform/tween/TweenSystem.h"
 
 namespace tween {

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Math.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Math.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/RotateMode.h"
 

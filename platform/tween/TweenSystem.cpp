@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
 
 namespace tween {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/Math.h"
+#include "platform/engine/core/Ref.h"
+#include "platform/engine/core/Transform.h"
 #include "platform/tween/Ease.h"
 
 namespace tween {

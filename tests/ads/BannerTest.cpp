@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/ads/AdTypes.h"
-#include "platform/engine/RectTransform.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
 #include "tests/ads/AdsTestSupport.h"
 
 namespace game::testing {

@@ -3,7 +3,7 @@
 
 #include "game/services/Sample.h"
 #include "platform/ads/AdTypes.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/ui/Text.h"
 #include "tests/ads/AdsTestSupport.h"
 
 namespace game::testing {

@@ -10,9 +10,9 @@
 #include "platform/ads/InterstitialAd.h"
 #include "platform/ads/MobileAds.h"
 #include "platform/ads/RewardedAd.h"
-#include "platform/engine/AudioSystem.h"
-#include "platform/engine/Button.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Text.h"
 #include "tests/ads/AdsTestSupport.h"
 
 namespace game::testing {

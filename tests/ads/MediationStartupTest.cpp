@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/ads/AdTypes.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/ui/Text.h"
 #include "tests/ads/AdsTestSupport.h"
 
 namespace game::testing {

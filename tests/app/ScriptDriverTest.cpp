@@ -1,9 +1,9 @@
 #include "app/ScriptDriver.h"
 #include "app/DriverCommands.h"
 #include "platform/analytics/Analytics.h"
-#include "platform/engine/Canvas.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/RectTransform.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/joystick/Joystick.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 #include <sstream>
 #include <sys/wait.h>
 
-#include "platform/engine/Log.h"
-#include "platform/engine/Prefs.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/storage/Prefs.h"
 #include "tests/app/DriverTestScene.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "game/services/GenericSingletonClass.h"
 #include "game/services/TaskHandler.h"
 #include "game/services/TavrinSDK.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Prefs.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/storage/Prefs.h"
 
 namespace {
 

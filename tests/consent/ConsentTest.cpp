@@ -7,9 +7,9 @@
 
 #include "platform/consent/Consent.h"
 #include "platform/consent/ConsentService.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Prefs.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/storage/Prefs.h"
 
 namespace consent {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "game/world/DishTextures.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Prefab.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/Math.h"
+#include "platform/engine/content/Prefab.h"
 
 namespace content_test {
 

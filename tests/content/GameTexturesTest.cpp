@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "game/world/DishTextures.h"
-#include "platform/engine/Prefab.h"
-#include "platform/engine/Texture.h"
+#include "platform/engine/content/Prefab.h"
+#include "platform/engine/render/Texture.h"
 #include "tests/content/ContentFixture.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Content.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/content/Content.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Transform.h"
 #include "platform/navigator/RoadGraph.h"
 #include "tests/content/ContentFixture.h"
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/BoxCollider.h"
-#include "platform/engine/CircleCollider.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Material.h"
-#include "platform/engine/MeshRenderer.h"
-#include "platform/engine/Rigidbody.h"
-#include "platform/engine/Texture.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CircleCollider.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/render/Texture.h"
+#include "platform/engine/core/Transform.h"
 #include "tests/content/ContentFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/engine/Application.h"
+#include "platform/engine/core/Application.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/engine/Content.h"
+#include "platform/engine/content/Content.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/MainThreadDispatcher.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/MainThreadDispatcher.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace engine::testing {

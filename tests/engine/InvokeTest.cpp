@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace engine::testing {

@@ -9,14 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/Collider.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Physics.h"
-#include "platform/engine/Registry.h"
-#include "platform/engine/Rigidbody.h"
-#include "platform/engine/Scene.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/physics/Physics.h"
+#include "platform/engine/core/Registry.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/core/Scene.h"
 
 namespace engine::physics_test {
 namespace {

@@ -1,18 +1,18 @@
-#include "platform/engine/Prefab.h"
+#include "platform/engine/content/Prefab.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/engine/BoxCollider.h"
-#include "platform/engine/CircleCollider.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Material.h"
-#include "platform/engine/MeshRenderer.h"
-#include "platform/engine/Rigidbody.h"
-#include "platform/engine/Texture.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CircleCollider.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/render/Texture.h"
 
 namespace {
 

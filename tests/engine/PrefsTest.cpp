@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/Log.h"
-#include "platform/engine/Prefs.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/storage/Prefs.h"
 
 namespace engine {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Ref.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Ref.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace engine::testing {

@@ -6,9 +6,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Registry.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace engine::testing {

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/Coroutine.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
+#include "platform/engine/core/Coroutine.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace engine::testing {

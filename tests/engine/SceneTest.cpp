@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/Event.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/Event.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Registry.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace engine::testing {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/Transform.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Math.h"
+#include "platform/engine/core/Transform.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace engine::testing {

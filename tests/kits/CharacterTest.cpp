@@ -8,9 +8,9 @@
 
 #include "platform/character/PlayerController.h"
 #include "platform/character/ThirdPersonCharacter.h"
-#include "platform/engine/Animator.h"
-#include "platform/engine/AnimatorController.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/animation/AnimatorController.h"
+#include "platform/engine/core/Registry.h"
 #include "platform/joystick/Joystick.h"
 #include "tests/kits/KitsFixture.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Button.h"
-#include "platform/engine/GamepadAxis.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/input/GamepadAxis.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/core/Registry.h"
 #include "platform/joystick/Joystick.h"
 #include "tests/kits/KitsFixture.h"
 

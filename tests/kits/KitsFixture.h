@@ -8,19 +8,19 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/BoxCollider.h"
-#include "platform/engine/Camera.h"
-#include "platform/engine/Canvas.h"
-#include "platform/engine/CanvasScaler.h"
-#include "platform/engine/CircleCollider.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Math.h"
-#include "platform/engine/RectTransform.h"
-#include "platform/engine/Rigidbody.h"
-#include "platform/engine/Screen.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/CanvasScaler.h"
+#include "platform/engine/physics/CircleCollider.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/core/Math.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/core/Screen.h"
 
 namespace kits_test {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Content.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/content/Content.h"
+#include "platform/engine/core/Registry.h"
 #include "platform/navigator/MiniMap.h"
 #include "platform/navigator/PlayerMarker.h"
 #include "platform/navigator/RoadGraph.h"

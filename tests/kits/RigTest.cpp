@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/GamepadAxis.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/input/GamepadAxis.h"
+#include "platform/engine/core/Registry.h"
 #include "platform/rig/FreeLookRig.h"
 #include "tests/kits/KitsFixture.h"
 

@@ -12,9 +12,9 @@
 #include "platform/carkit/CarController.h"
 #include "platform/carkit/DriveInput.h"
 #include "platform/carkit/DrivePanel.h"
-#include "platform/engine/AudioSource.h"
-#include "platform/engine/GamepadAxis.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/input/GamepadAxis.h"
+#include "platform/engine/core/Registry.h"
 #include "tests/kits/KitsFixture.h"
 
 namespace kits_test {

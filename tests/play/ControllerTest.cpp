@@ -4,9 +4,9 @@
 
 #include "game/play/Reach.h"
 #include "game/progress/GameConstants.h"
-#include "platform/engine/AudioListener.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/KeyCode.h"
+#include "platform/engine/audio/AudioListener.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/input/KeyCode.h"
 #include "tests/play/PlayFixture.h"
 
 namespace game::testing {

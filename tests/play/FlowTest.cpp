@@ -2,9 +2,9 @@
 // result with its coins, and what a failure, a revive and a restart do to the route.
 
 #include "game/progress/GameConstants.h"
-#include "platform/engine/Material.h"
-#include "platform/engine/MeshRenderer.h"
-#include "platform/engine/Texture.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/Texture.h"
 #include "platform/navigator/PlayerMarker.h"
 #include "tests/play/PlayFixture.h"
 

@@ -11,8 +11,8 @@
 #include "game/progress/GameConstants.h"
 #include "game/scenes/GamePlayLevels.h"
 #include "game/scenes/GamePlayScene.h"
-#include "platform/engine/Button.h"
-#include "platform/engine/Content.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/content/Content.h"
 #include "tests/play/PlayFixture.h"
 
 namespace game::testing {

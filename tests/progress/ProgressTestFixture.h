@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine/Prefs.h"
+#include "platform/engine/storage/Prefs.h"
 
 namespace game {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Math.h"
+#include "platform/engine/core/Math.h"
 
 namespace engine {
 class Collider;

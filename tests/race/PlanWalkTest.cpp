@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/BoxCollider.h"
-#include "platform/engine/CircleCollider.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Rigidbody.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CircleCollider.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/physics/Rigidbody.h"
 #include "tests/race/Autopilot.h"
 
 namespace race {

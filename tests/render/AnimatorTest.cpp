@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine/AnimationSystem.h"
-#include "platform/engine/Animator.h"
+#include "platform/engine/animation/AnimationSystem.h"
+#include "platform/engine/animation/Animator.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace engine {

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "platform/engine/AudioClip.h"
-#include "platform/engine/MusicSequence.h"
-#include "platform/engine/Synth.h"
+#include "platform/engine/audio/AudioClip.h"
+#include "platform/engine/audio/MusicSequence.h"
+#include "platform/engine/audio/Synth.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace engine {

@@ -4,10 +4,10 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/engine/AudioListener.h"
-#include "platform/engine/AudioSource.h"
-#include "platform/engine/AudioSystem.h"
-#include "platform/engine/Synth.h"
+#include "platform/engine/audio/AudioListener.h"
+#include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/audio/Synth.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace engine {

@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/engine/Camera.h"
-#include "platform/engine/RenderSystem.h"
-#include "platform/engine/Screen.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/RenderSystem.h"
+#include "platform/engine/core/Screen.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace engine {

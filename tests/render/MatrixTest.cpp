@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/engine/Matrix4x4.h"
+#include "platform/engine/core/Matrix4x4.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/engine/Mesh.h"
+#include "platform/engine/render/Mesh.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/engine/ParticleSystem.h"
-#include "platform/engine/RenderSystem.h"
+#include "platform/engine/render/ParticleSystem.h"
+#include "platform/engine/render/RenderSystem.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace engine {

@@ -1,11 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/engine/Camera.h"
-#include "platform/engine/Light.h"
-#include "platform/engine/MeshRenderer.h"
-#include "platform/engine/ParticleSystem.h"
-#include "platform/engine/RenderSystem.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Light.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/render/ParticleSystem.h"
+#include "platform/engine/render/RenderSystem.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace engine {

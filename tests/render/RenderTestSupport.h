@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "platform/engine/Math.h"
-#include "platform/engine/Screen.h"
+#include "platform/engine/core/Math.h"
+#include "platform/engine/core/Screen.h"
 #include "tests/engine/EngineTestSupport.h"
 
 namespace engine::rendertest {

@@ -6,8 +6,8 @@
 
 #include "game/screens/LevelButtonController.h"
 #include "game/screens/LevelController.h"
-#include "platform/engine/RectTransform.h"
-#include "platform/engine/ScrollRect.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/ScrollRect.h"
 #include "tests/screens/ScreensFixture.h"
 
 namespace game {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "game/scenes/SceneCatalog.h"
-#include "platform/engine/Button.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/UISystem.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/UISystem.h"
 #include "tests/screens/ScreensFixture.h"
 
 namespace game {

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "game/screens/MenuNavigator.h"
-#include "platform/engine/Button.h"
-#include "platform/engine/GamepadButton.h"
-#include "platform/engine/RectTransform.h"
-#include "platform/engine/ScrollRect.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/input/GamepadButton.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/ScrollRect.h"
 #include "tests/screens/ScreensFixture.h"
 
 namespace game {

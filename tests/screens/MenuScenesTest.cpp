@@ -11,7 +11,7 @@
 #include "game/screens/Loading.h"
 #include "game/screens/MenuController.h"
 #include "game/screens/VehicleSelection.h"
-#include "platform/engine/Button.h"
+#include "platform/engine/ui/Button.h"
 #include "tests/screens/ScreensFixture.h"
 
 namespace game {

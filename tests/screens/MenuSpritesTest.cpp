@@ -11,9 +11,9 @@
 #include "game/screens/MenuController.h"
 #include "game/screens/RateGame.h"
 #include "game/world/MenuSprites.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Prefab.h"
-#include "platform/engine/Texture.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/content/Prefab.h"
+#include "platform/engine/render/Texture.h"
 #include "tests/screens/ScreensFixture.h"
 
 namespace game {

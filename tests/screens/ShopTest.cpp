@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/screens/ItemPurchaseConstroller.h"
-#include "platform/engine/RectTransform.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "tests/screens/ScreensFixture.h"
 
 namespace game {

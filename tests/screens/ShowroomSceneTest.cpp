@@ -15,9 +15,9 @@
 #include "game/scenes/SceneCatalog.h"
 #include "game/screens/VehicleSelection.h"
 #include "game/world/DishTextures.h"
-#include "platform/engine/MeshRenderer.h"
-#include "platform/engine/Prefab.h"
-#include "platform/engine/Rigidbody.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/content/Prefab.h"
+#include "platform/engine/physics/Rigidbody.h"
 #include "tests/screens/ScreensFixture.h"
 
 namespace game {

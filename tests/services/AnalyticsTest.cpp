@@ -12,8 +12,8 @@
 #include "platform/analytics/AnalyticsService.h"
 #include "platform/analytics/DependencyStatus.h"
 #include "platform/analytics/EventLog.h"
-#include "platform/engine/MainThreadDispatcher.h"
-#include "platform/engine/Prefs.h"
+#include "platform/engine/core/MainThreadDispatcher.h"
+#include "platform/engine/storage/Prefs.h"
 #include "tests/services/ServicesTestSupport.h"
 
 namespace analytics {

@@ -10,8 +10,8 @@
 #include "game/services/FirebaseManager.h"
 #include "game/services/TavrinSDK.h"
 #include "platform/analytics/Analytics.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/Registry.h"
+#include "platform/engine/core/Application.h"
+#include "platform/engine/core/Registry.h"
 #include "tests/services/ServicesTestSupport.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/services/GenericSingletonClass.h"
-#include "platform/engine/Ref.h"
+#include "platform/engine/core/Ref.h"
 #include "tests/services/ServicesTestSupport.h"
 
 namespace game {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "game/services/TaskHandler.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Log.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
 
 namespace game::testing {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/AnimatorController.h"
+#include "platform/engine/animation/AnimatorController.h"
 
 namespace kctest {
 

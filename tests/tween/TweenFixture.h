@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Math.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/core/Math.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenSystem.h"
 

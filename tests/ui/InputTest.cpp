@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "platform/engine/Input.h"
+#include "platform/engine/input/Input.h"
 #include "tests/ui/UiFixture.h"
 
 namespace engine::testing {

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "platform/engine/RectLayout.h"
+#include "platform/engine/ui/RectLayout.h"
 #include "tests/ui/UiFixture.h"
 
 namespace engine::testing {

@@ -7,16 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/Button.h"
-#include "platform/engine/Canvas.h"
-#include "platform/engine/CanvasScaler.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/RectTransform.h"
-#include "platform/engine/Screen.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/CanvasScaler.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/core/Screen.h"
 
 namespace engine::testing {
 

@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "platform/engine/RectMask.h"
-#include "platform/engine/ScrollRect.h"
-#include "platform/engine/Slider.h"
-#include "platform/engine/Text.h"
-#include "platform/engine/UISystem.h"
+#include "platform/engine/ui/RectMask.h"
+#include "platform/engine/ui/ScrollRect.h"
+#include "platform/engine/ui/Slider.h"
+#include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/UISystem.h"
 #include "tests/ui/UiFixture.h"
 
 namespace engine::testing {

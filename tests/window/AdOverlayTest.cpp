@@ -6,8 +6,8 @@
 #include "game/services/TavrinSDK.h"
 #include "platform/ads/HouseAdNetwork.h"
 #include "platform/ads/MobileAds.h"
-#include "platform/engine/Prefs.h"
-#include "platform/engine/RenderSystem.h"
+#include "platform/engine/storage/Prefs.h"
+#include "platform/engine/render/RenderSystem.h"
 #include "tests/window/WindowFixture.h"
 
 namespace engine::testing {

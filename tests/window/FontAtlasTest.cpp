@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/FontAtlas.h"
-#include "platform/engine/FontFiles.h"
+#include "platform/engine/gl/FontAtlas.h"
+#include "platform/engine/gl/FontFiles.h"
 
 namespace engine {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/engine/ParticleSystem.h"
-#include "platform/engine/RenderSystem.h"
+#include "platform/engine/render/ParticleSystem.h"
+#include "platform/engine/render/RenderSystem.h"
 #include "tests/window/WindowFixture.h"
 
 namespace engine::testing {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "game/world/MenuSprites.h"
-#include "platform/engine/Prefab.h"
-#include "platform/engine/Texture.h"
+#include "platform/engine/content/Prefab.h"
+#include "platform/engine/render/Texture.h"
 #include "tests/window/WindowFixture.h"
 
 namespace engine::testing {

@@ -14,20 +14,20 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/Camera.h"
-#include "platform/engine/Canvas.h"
-#include "platform/engine/Color32.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Light.h"
-#include "platform/engine/Log.h"
-#include "platform/engine/Material.h"
-#include "platform/engine/Mesh.h"
-#include "platform/engine/MeshRenderer.h"
-#include "platform/engine/RectTransform.h"
-#include "platform/engine/SdlBackend.h"
-#include "platform/engine/Text.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/core/Color32.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/render/Light.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/Mesh.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/sdl/SdlBackend.h"
+#include "platform/engine/ui/Text.h"
 
 namespace engine::testing {
 

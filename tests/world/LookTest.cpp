@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/world/CameraFPS.h"
-#include "platform/engine/Image.h"
+#include "platform/engine/ui/Image.h"
 #include "tests/world/WorldFixture.h"
 
 namespace world_test {

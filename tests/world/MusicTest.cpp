@@ -1,8 +1,8 @@
 // The music holder that outlives scene loads.
 
 #include "game/world/AudioManager.h"
-#include "platform/engine/AudioClip.h"
-#include "platform/engine/AudioSource.h"
+#include "platform/engine/audio/AudioClip.h"
+#include "platform/engine/audio/AudioSource.h"
 #include "tests/world/WorldFixture.h"
 
 namespace world_test {

@@ -3,9 +3,9 @@
 #include "game/play/Reach.h"
 #include "game/scenes/GamePlayScene.h"
 #include "game/services/TaskHandler.h"
-#include "platform/engine/Input.h"
-#include "platform/engine/RectTransform.h"
-#include "platform/engine/Screen.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/core/Screen.h"
 #include "platform/joystick/Joystick.h"
 #include "tests/world/WorldFixture.h"
 

@@ -1,0 +1,786 @@
+#include "platform/engine/gl/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <unordered_map>
+
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/gl/GlObjects.h"
+#include "platform/engine/gl/GlShaders.h"
+#include "platform/engine/ui/Graphic.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/render/Light.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
+
+namespace engine {
+
+namespace {
+
+struct GpuMesh {
+  std::weak_ptr<const Mesh> source;
+  size_t vertexCount = 0;
+  size_t indexCount = 0;
+  gl::VertexArray vao;
+  gl::Buffer vertices;
+  gl::Buffer indices;
+};
+
+struct GpuTexture {
+  std::weak_ptr<const Texture> source;
+  gl::Texture texture;
+};
+
+struct ParticleVertex {
+  Vector3 position;
+  Vector2 corner;
+  Color32 color;
+};
+
+struct UiVertex {
+  Vector2 position;
+  Vector2 uv;
+  Color32 color;
+  Vector2 local;
+  float shape[4];  // half width, half height, corner radius, kind
+  Vector2 fill;    // method, amount
+};
+
+constexpr float kUiRect = 0, kUiGlyph = 1, kUiImage = 2;
+
+struct LitUniforms {
+  GLint model, normalMatrix, viewProjection, lightViewProjection, uvScaleOffset, color, emission,
+      flat, textured, texture, ambient, lightDirection, lightColor, shadows, shadowMap, shadowTexel,
+      pointCount, pointPositionRange, pointColor, cameraPosition, fog, fogColor;
+};
+
+Matrix4x4 Ortho(float l, float r, float b, float t, float n, float f) {
+  Matrix4x4 m;
+  m(0, 0) = 2 / (r - l);
+  m(1, 1) = 2 / (t - b);
+  m(2, 2) = -2 / (f - n);
+  m(0, 3) = -(r + l) / (r - l);
+  m(1, 3) = -(t + b) / (t - b);
+  m(2, 3) = -(f + n) / (f - n);
+  return m;
+}
+
+// The inverse transpose of the upper 3 x 3, so that normals stay normal under uneven scale.
+void NormalMatrix(const Matrix4x4& m, float out[9]) {
+  const float a = m(0, 0), b = m(0, 1), c = m(0, 2);
+  const float d = m(1, 0), e = m(1, 1), f = m(1, 2);
+  const float g = m(2, 0), h = m(2, 1), i = m(2, 2);
+  const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+  float det = a * A + b * B + c * C;
+  if (std::fabs(det) < 1e-12f) det = 1e-12f;
+  const float s = 1 / det;
+  // Column-major cofactor matrix over the determinant is the inverse transpose.
+  out[0] = A * s, out[1] = B * s, out[2] = C * s;
+  out[3] = -(b * i - c * h) * s, out[4] = (a * i - c * g) * s, out[5] = -(a * h - b * g) * s;
+  out[6] = (b * f - c * e) * s, out[7] = -(a * f - c * d) * s, out[8] = (a * e - b * d) * s;
+}
+
+bool SameRect(const Rect& a, const Rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+  bool ready = false;
+  bool failed = false;  // building failed; reported once, nothing is drawn
+  std::string error;
+
+  gl::Program lit, shadow, particle, ui;
+  LitUniforms u{};
+  GLint shadowModel = -1, shadowLightViewProjection = -1;
+  GLint particleViewProjection = -1, particleColor = -1, particleTextured = -1,
+        particleTexture = -1;
+  GLint uiScreen = -1, uiTexture = -1;
+
+  gl::Texture shadowMap;
+  gl::Framebuffer shadowFramebuffer;
+  gl::Texture white;
+  gl::Texture fontTexture;
+  const FontAtlas* uploadedFont = nullptr;
+
+  gl::Buffer quadIndices;  // 0 1 2, 0 2 3 for each quad
+  size_t quadCapacity = 0;
+  gl::VertexArray particleVao, uiVao;
+  gl::Buffer particleVertices, uiVertices;
+
+  std::unordered_map<const Mesh*, GpuMesh> meshes;
+  std::unordered_map<const Texture*, GpuTexture> textures;
+  uint64_t frames = 0;
+
+  std::vector<ParticleVertex> particleScratch;
+  std::vector<UiVertex> uiScratch;
+  std::vector<FontAtlas::Quad> glyphScratch;
+  std::vector<uint32_t> transparentScratch;
+  bool reportedNoFont = false;
+  std::vector<std::string> reportedSprites;
+
+  bool Build(std::string* err);
+  void Abandon();
+  void EnsureQuadIndices(size_t quads);
+  GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
+  GLuint TextureFor(const std::shared_ptr<const Texture>& texture);
+  void DropExpired();
+};
+
+bool GlRenderer::Impl::Build(std::string* err) {
+  lit = gl::BuildProgram("lit", gl::kLitVertex, gl::kLitFragment, err);
+  if (!lit) return false;
+  shadow = gl::BuildProgram("shadow", gl::kShadowVertex, gl::kShadowFragment, err);
+  if (!shadow) return false;
+  particle = gl::BuildProgram("particle", gl::kParticleVertex, gl::kParticleFragment, err);
+  if (!particle) return false;
+  ui = gl::BuildProgram("UI", gl::kUiVertex, gl::kUiFragment, err);
+  if (!ui) return false;
+
+  const auto L = [&](const char* name) { return glGetUniformLocation(lit.id(), name); };
+  u = {L("uModel"),
+       L("uNormalMatrix"),
+       L("uViewProjection"),
+       L("uLightViewProjection"),
+       L("uUvScaleOffset"),
+       L("uColor"),
+       L("uEmission"),
+       L("uFlat"),
+       L("uTextured"),
+       L("uTexture"),
+       L("uAmbient"),
+       L("uLightDirection"),
+       L("uLightColor"),
+       L("uShadows"),
+       L("uShadowMap"),
+       L("uShadowTexel"),
+       L("uPointCount"),
+       L("uPointPositionRange"),
+       L("uPointColor"),
+       L("uCameraPosition"),
+       L("uFog"),
+       L("uFogColor")};
+  shadowModel = glGetUniformLocation(shadow.id(), "uModel");
+  shadowLightViewProjection = glGetUniformLocation(shadow.id(), "uLightViewProjection");
+  particleViewProjection = glGetUniformLocation(particle.id(), "uViewProjection");
+  particleColor = glGetUniformLocation(particle.id(), "uColor");
+  particleTextured = glGetUniformLocation(particle.id(), "uTextured");
+  particleTexture = glGetUniformLocation(particle.id(), "uTexture");
+  uiScreen = glGetUniformLocation(ui.id(), "uScreen");
+  uiTexture = glGetUniformLocation(ui.id(), "uTexture");
+
+  // The shadow map: depth with comparison, so the shader's taps come back filtered.
+  shadowMap = gl::Texture::Make();
+  glBindTexture(GL_TEXTURE_2D, shadowMap.id());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  shadowFramebuffer = gl::Framebuffer::Make();
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer.id());
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap.id(), 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    *err = fmt::format("the shadow map framebuffer is incomplete (status 0x{:x})", status);
+    return false;
+  }
+
+  white = gl::Texture::Make();
+  glBindTexture(GL_TEXTURE_2D, white.id());
+  const uint8_t px[4] = {255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  quadIndices = gl::Buffer::Make();
+  quadCapacity = 0;
+  particleVertices = gl::Buffer::Make();
+  particleVao = gl::VertexArray::Make();
+  glBindVertexArray(particleVao.id());
+  glBindBuffer(GL_ARRAY_BUFFER, particleVertices.id());
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                        reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                        reinterpret_cast<void*>(offsetof(ParticleVertex, corner)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleVertex),
+                        reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices.id());
+
+  uiVertices = gl::Buffer::Make();
+  uiVao = gl::VertexArray::Make();
+  glBindVertexArray(uiVao.id());
+  glBindBuffer(GL_ARRAY_BUFFER, uiVertices.id());
+  const auto attrib = [](GLuint i, GLint n, GLenum type, GLboolean norm, size_t offset) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribPointer(i, n, type, norm, sizeof(UiVertex), reinterpret_cast<void*>(offset));
+  };
+  attrib(0, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, position));
+  attrib(1, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, uv));
+  attrib(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, color));
+  attrib(3, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, local));
+  attrib(4, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, shape));
+  attrib(5, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, fill));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices.id());
+  glBindVertexArray(0);
+  EnsureQuadIndices(1024);
+  return true;
+}
+
+void GlRenderer::Impl::EnsureQuadIndices(size_t quads) {
+  if (quads <= quadCapacity) return;
+  size_t cap = std::max<size_t>(quadCapacity * 2, quads);
+  std::vector<uint32_t> idx(cap * 6);
+  for (size_t q = 0; q < cap; ++q) {
+    const auto b = static_cast<uint32_t>(q * 4);
+    uint32_t* o = &idx[q * 6];
+    o[0] = b, o[1] = b + 1, o[2] = b + 2, o[3] = b, o[4] = b + 2, o[5] = b + 3;
+  }
+  // The element binding belongs to whichever vertex array is bound; keep both untouched.
+  glBindVertexArray(0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices.id());
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+               idx.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  quadCapacity = cap;
+}
+
+void GlRenderer::Impl::Abandon() {
+  for (gl::Program* p : {&lit, &shadow, &particle, &ui}) p->Abandon();
+  for (gl::Texture* t : {&shadowMap, &white, &fontTexture}) t->Abandon();
+  shadowFramebuffer.Abandon();
+  for (gl::Buffer* b : {&quadIndices, &particleVertices, &uiVertices}) b->Abandon();
+  particleVao.Abandon();
+  uiVao.Abandon();
+  for (auto& [key, m] : meshes) {
+    m.vao.Abandon();
+    m.vertices.Abandon();
+    m.indices.Abandon();
+  }
+  for (auto& [key, t] : textures) t.texture.Abandon();
+}
+
+GpuMesh* GlRenderer::Impl::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
+  if (!mesh || mesh->vertices.empty() || mesh->indices.empty()) return nullptr;
+  auto it = meshes.find(mesh.get());
+  // A new mesh at a freed address, or one whose arrays changed size, is uploaded again.
+  if (it != meshes.end() &&
+      (it->second.source.lock() != mesh || it->second.vertexCount != mesh->vertices.size() ||
+       it->second.indexCount != mesh->indices.size()))
+    meshes.erase(it), it = meshes.end();
+  if (it != meshes.end()) return &it->second;
+
+  GpuMesh g;
+  g.source = mesh;
+  g.vertexCount = mesh->vertices.size();
+  g.indexCount = mesh->indices.size();
+  g.vao = gl::VertexArray::Make();
+  g.vertices = gl::Buffer::Make();
+  g.indices = gl::Buffer::Make();
+  glBindVertexArray(g.vao.id());
+  glBindBuffer(GL_ARRAY_BUFFER, g.vertices.id());
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Mesh::Vertex)),
+               mesh->vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices.id());
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
+               mesh->indices.data(), GL_STATIC_DRAW);
+  const auto attrib = [](GLuint i, GLint n, GLenum type, GLboolean norm, size_t offset) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribPointer(i, n, type, norm, sizeof(Mesh::Vertex), reinterpret_cast<void*>(offset));
+  };
+  attrib(0, 3, GL_FLOAT, GL_FALSE, offsetof(Mesh::Vertex, position));
+  attrib(1, 3, GL_FLOAT, GL_FALSE, offsetof(Mesh::Vertex, normal));
+  attrib(2, 2, GL_FLOAT, GL_FALSE, offsetof(Mesh::Vertex, uv));
+  attrib(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Mesh::Vertex, color));
+  glBindVertexArray(0);
+  return &meshes.emplace(mesh.get(), std::move(g)).first->second;
+}
+
+GLuint GlRenderer::Impl::TextureFor(const std::shared_ptr<const Texture>& texture) {
+  if (!texture || !texture->hasPixels() || texture->width <= 0 || texture->height <= 0 ||
+      texture->pixels.size() !=
+          static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height))
+    return 0;
+  auto it = textures.find(texture.get());
+  if (it != textures.end() && it->second.source.lock() != texture)
+    textures.erase(it), it = textures.end();
+  if (it != textures.end()) return it->second.texture.id();
+
+  GpuTexture g;
+  g.source = texture;
+  g.texture = gl::Texture::Make();
+  glBindTexture(GL_TEXTURE_2D, g.texture.id());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, texture->pixels.data());
+  if (texture->pointFilter) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  } else {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return textures.emplace(texture.get(), std::move(g)).first->second.texture.id();
+}
+
+void GlRenderer::Impl::DropExpired() {
+  std::erase_if(meshes, [](const auto& kv) { return kv.second.source.expired(); });
+  std::erase_if(textures, [](const auto& kv) { return kv.second.source.expired(); });
+}
+
+// ------------------------------------------------------------------------------------------------
+
+GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GlRenderer::~GlRenderer() = default;
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(std::string* error) {
+  auto impl = std::make_unique<Impl>();
+  if (!impl->Build(error)) return nullptr;
+  impl->ready = true;
+  return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
+}
+
+void GlRenderer::SetFont(std::unique_ptr<FontAtlas> font) {
+  font_ = std::move(font);
+  impl_->uploadedFont = nullptr;
+}
+
+void GlRenderer::ReleaseGpuResources(bool contextLost) {
+  if (contextLost) impl_->Abandon();
+  // Destroying the old state deletes what was not abandoned.
+  auto fresh = std::make_unique<Impl>();
+  fresh->reportedNoFont = impl_->reportedNoFont;
+  fresh->reportedSprites = std::move(impl_->reportedSprites);
+  impl_ = std::move(fresh);
+}
+
+size_t GlRenderer::gpuMeshCount() const {
+  return impl_->meshes.size();
+}
+size_t GlRenderer::gpuTextureCount() const {
+  return impl_->textures.size();
+}
+
+void GlRenderer::Render(const DrawList* scene, const std::vector<UISystem::DrawItem>* ui, int width,
+                        int height) {
+  stats_ = {};
+  Impl& s = *impl_;
+  if (!s.ready && !s.failed) {
+    std::string err;
+    if (s.Build(&err)) {
+      s.ready = true;
+    } else {
+      s.failed = true;
+      Log::Error("renderer: {}; nothing will be drawn", err);
+    }
+  }
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  if (!s.ready || width <= 0 || height <= 0) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  if (++s.frames % 120 == 0) s.DropExpired();
+  if (scene && !scene->views.empty()) {
+    RenderScene(*scene, width, height);
+  } else {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  if (ui && !ui->empty()) RenderUi(*ui, width, height);
+  glBindVertexArray(0);
+}
+
+void GlRenderer::RenderScene(const DrawList& scene, int width, int height) {
+  Impl& s = *impl_;
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  // Fronts are clockwise on screen in the engine's left-handed world.
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+
+  // --- the sun: the shadow light, else the first directional one ---
+  int sun = scene.shadowLight;
+  if (sun < 0)
+    for (size_t i = 0; i < scene.lights.size(); ++i)
+      if (scene.lights[i].type == static_cast<int>(Light::Type::Directional)) {
+        sun = static_cast<int>(i);
+        break;
+      }
+  Vector3 toSun{0, 1, 0};
+  Color sunColor = Color::black();
+  if (sun >= 0) {
+    const DrawList::Light& l = scene.lights[static_cast<size_t>(sun)];
+    Vector3 d = l.direction.Normalized();
+    if (d.Length() > 0) toSun = -d;
+    sunColor = l.color * l.intensity;
+  }
+
+  // --- shadow pass, fitted to a sphere in front of the main camera, snapped to whole texels so
+  // that the edges do not crawl as the camera moves ---
+  const int mainView =
+      scene.mainView >= 0 ? scene.mainView : static_cast<int>(scene.views.size()) - 1;
+  const DrawList::View& anchor = scene.views[static_cast<size_t>(mainView)];
+  Matrix4x4 lightViewProjection;
+  const bool shadows = scene.shadowLight >= 0;
+  if (shadows) {
+    const float r = kShadowDistance * 0.5f;
+    const Vector3 centre = anchor.position + anchor.forward.Normalized() * r;
+    const Vector3 up = std::fabs(toSun.y) > 0.99f ? Vector3::forward() : Vector3::up();
+    const Matrix4x4 lightView =
+        Matrix4x4::Scale({1, 1, -1}) * Matrix4x4::LookAt({}, -toSun, up).Inverse();
+    Vector3 c = lightView.MultiplyPoint3x4(centre);
+    const float texel = 2 * r / static_cast<float>(kShadowMapSize);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    lightViewProjection =
+        Ortho(c.x - r, c.x + r, c.y - r, c.y + r, -c.z - 3 * r, -c.z + 3 * r) * lightView;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFramebuffer.id());
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Both faces cast, so open meshes and planes shadow too; the offset keeps acne away.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(s.shadow.id());
+    glUniformMatrix4fv(s.shadowLightViewProjection, 1, GL_FALSE, lightViewProjection.data());
+    const float reach = r * 1.8f;
+    for (const DrawList::Item& item : scene.items) {
+      if (!item.castShadows || !item.mesh || (item.material && item.material->transparent))
+        continue;
+      if (Vector3::Distance(item.worldBounds.center, centre) >
+          reach + item.worldBounds.extents.Length())
+        continue;
+      GpuMesh* g = s.MeshFor(item.mesh);
+      if (!g || item.submesh >= item.mesh->submeshes.size()) continue;
+      const Mesh::SubMesh& sm = item.mesh->submeshes[item.submesh];
+      glUniformMatrix4fv(s.shadowModel, 1, GL_FALSE, item.localToWorld.data());
+      glBindVertexArray(g->vao.id());
+      glDrawElements(
+          GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+          reinterpret_cast<void*>(static_cast<size_t>(sm.indexStart) * sizeof(uint32_t)));
+      ++stats_.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+  }
+
+  // --- the views ---
+  glUseProgram(s.lit.id());
+  glUniform1i(s.u.texture, 0);
+  glUniform1i(s.u.shadowMap, 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, s.shadowMap.id());
+  glActiveTexture(GL_TEXTURE0);
+  const DrawList::Environment& env = scene.environment;
+  glUniform3f(s.u.ambient, env.ambient.r, env.ambient.g, env.ambient.b);
+  glUniform3f(s.u.lightDirection, toSun.x, toSun.y, toSun.z);
+  glUniform3f(s.u.lightColor, sunColor.r, sunColor.g, sunColor.b);
+  glUniform1i(s.u.shadows, shadows ? 1 : 0);
+  glUniform1f(s.u.shadowTexel, 1.0f / static_cast<float>(kShadowMapSize));
+  glUniformMatrix4fv(s.u.lightViewProjection, 1, GL_FALSE, lightViewProjection.data());
+  glUniform4f(s.u.fog, env.fogStart, env.fogEnd, env.fog ? 1.0f : 0.0f, 0);
+  glUniform3f(s.u.fogColor, env.fogColor.r, env.fogColor.g, env.fogColor.b);
+  float points[4 * gl::kMaxPointLights] = {}, pointColors[3 * gl::kMaxPointLights] = {};
+  int pointCount = 0;
+  for (const DrawList::Light& l : scene.lights) {
+    if (l.type != static_cast<int>(Light::Type::Point) || pointCount == gl::kMaxPointLights)
+      continue;
+    const auto i = static_cast<size_t>(pointCount++);
+    points[i * 4] = l.position.x, points[i * 4 + 1] = l.position.y,
+               points[i * 4 + 2] = l.position.z;
+    points[i * 4 + 3] = std::max(l.range, 1e-3f);
+    pointColors[i * 3] = l.color.r * l.intensity, pointColors[i * 3 + 1] = l.color.g * l.intensity;
+    pointColors[i * 3 + 2] = l.color.b * l.intensity;
+  }
+  glUniform1i(s.u.pointCount, pointCount);
+  glUniform4fv(s.u.pointPositionRange, gl::kMaxPointLights, points);
+  glUniform3fv(s.u.pointColor, gl::kMaxPointLights, pointColors);
+
+  for (const DrawList::View& view : scene.views) {
+    glUseProgram(s.lit.id());
+    GLbitfield clear = 0;
+    if (view.clearFlags == static_cast<int>(Camera::ClearFlags::SolidColor)) {
+      // The sky fades into the fog, so the town's edge meets it without a seam.
+      const Color c = env.fog ? env.fogColor : view.clearColor;
+      glClearColor(c.r, c.g, c.b, 1);
+      clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+    } else if (view.clearFlags == static_cast<int>(Camera::ClearFlags::DepthOnly)) {
+      clear = GL_DEPTH_BUFFER_BIT;
+    }
+    glDepthMask(GL_TRUE);
+    if (clear) glClear(clear);
+    glUniformMatrix4fv(s.u.viewProjection, 1, GL_FALSE, view.viewProjection.data());
+    glUniform3f(s.u.cameraPosition, view.position.x, view.position.y, view.position.z);
+
+    const Material* current = nullptr;
+    const auto drawItem = [&](const DrawList::Item& item) {
+      GpuMesh* g = s.MeshFor(item.mesh);
+      if (!g || item.submesh >= item.mesh->submeshes.size()) return;
+      const Material* m = item.material.get();
+      if (m != current) {
+        current = m;
+        const Color c = m ? m->color : Color::white();
+        glUniform4f(s.u.color, c.r, c.g, c.b, c.a);
+        const Color e = m ? m->emission : Color::black();
+        glUniform3f(s.u.emission, e.r, e.g, e.b);
+        glUniform1i(s.u.flat, !m || m->flatShading ? 1 : 0);
+        const GLuint tex = m ? s.TextureFor(m->mainTexture) : 0;
+        glUniform1i(s.u.textured, tex ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, tex ? tex : s.white.id());
+        const Vector2 sc = m ? m->mainTextureScale : Vector2::one(),
+                      of = m ? m->mainTextureOffset : Vector2{};
+        glUniform4f(s.u.uvScaleOffset, sc.x, sc.y, of.x, of.y);
+      }
+      glUniformMatrix4fv(s.u.model, 1, GL_FALSE, item.localToWorld.data());
+      float nm[9];
+      NormalMatrix(item.localToWorld, nm);
+      glUniformMatrix3fv(s.u.normalMatrix, 1, GL_FALSE, nm);
+      glUniform1i(s.u.shadows, shadows && item.receiveShadows ? 1 : 0);
+      const Mesh::SubMesh& sm = item.mesh->submeshes[item.submesh];
+      glBindVertexArray(g->vao.id());
+      glDrawElements(
+          GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+          reinterpret_cast<void*>(static_cast<size_t>(sm.indexStart) * sizeof(uint32_t)));
+      ++stats_.drawCalls;
+      stats_.triangles += static_cast<int>(sm.indexCount / 3);
+    };
+
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    s.transparentScratch.clear();
+    for (uint32_t i : view.visible) {
+      const DrawList::Item& item = scene.items[i];
+      if (item.material && item.material->transparent)
+        s.transparentScratch.push_back(i);
+      else
+        drawItem(item);
+    }
+    if (!s.transparentScratch.empty()) {
+      // Far to near, so that what is behind shows through what is in front.
+      std::sort(s.transparentScratch.begin(), s.transparentScratch.end(),
+                [&](uint32_t a, uint32_t b) {
+                  return Vector3::Distance(scene.items[a].worldBounds.center, view.position) >
+                         Vector3::Distance(scene.items[b].worldBounds.center, view.position);
+                });
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      for (uint32_t i : s.transparentScratch) drawItem(scene.items[i]);
+      glDepthMask(GL_TRUE);
+    }
+
+    // --- particles, as quads facing this camera ---
+    if (!scene.particles.empty()) {
+      const Vector3 right{view.view(0, 0), view.view(0, 1), view.view(0, 2)};
+      const Vector3 up{view.view(1, 0), view.view(1, 1), view.view(1, 2)};
+      s.particleScratch.resize(scene.particles.size() * 4);
+      static constexpr Vector2 kCorners[4] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+      for (size_t p = 0; p < scene.particles.size(); ++p) {
+        const DrawList::Particle& pt = scene.particles[p];
+        const float h = pt.size * 0.5f;
+        for (size_t k = 0; k < 4; ++k)
+          s.particleScratch[p * 4 + k] = {
+              pt.position + right * (kCorners[k].x * h) + up * (kCorners[k].y * h), kCorners[k],
+              pt.color};
+      }
+      s.EnsureQuadIndices(scene.particles.size());
+      glBindBuffer(GL_ARRAY_BUFFER, s.particleVertices.id());
+      glBufferData(GL_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(s.particleScratch.size() * sizeof(ParticleVertex)),
+                   s.particleScratch.data(), GL_STREAM_DRAW);
+      glUseProgram(s.particle.id());
+      glUniformMatrix4fv(s.particleViewProjection, 1, GL_FALSE, view.viewProjection.data());
+      glUniform1i(s.particleTexture, 0);
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
+      glBindVertexArray(s.particleVao.id());
+      for (const DrawList::ParticleBatch& b : scene.particleBatches) {
+        if (b.count == 0 || b.first + b.count > scene.particles.size()) continue;
+        const Material* m = b.material.get();
+        const Color c = m ? m->color : Color::white();
+        glUniform4f(s.particleColor, c.r, c.g, c.b, c.a);
+        const GLuint tex = m ? s.TextureFor(m->mainTexture) : 0;
+        glUniform1i(s.particleTextured, tex ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, tex ? tex : s.white.id());
+        glDrawElements(
+            GL_TRIANGLES, static_cast<GLsizei>(b.count * 6), GL_UNSIGNED_INT,
+            reinterpret_cast<void*>(static_cast<size_t>(b.first) * 6 * sizeof(uint32_t)));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<int>(b.count * 2);
+      }
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+    }
+  }
+  glDisable(GL_CULL_FACE);
+}
+
+void GlRenderer::RenderUi(const std::vector<UISystem::DrawItem>& ui, int width, int height) {
+  Impl& s = *impl_;
+  if (font_ && s.uploadedFont != font_.get()) {
+    s.fontTexture = gl::Texture::Make();
+    glBindTexture(GL_TEXTURE_2D, s.fontTexture.id());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_->width(), font_->height(), 0, GL_RED,
+                 GL_UNSIGNED_BYTE, font_->pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    s.uploadedFont = font_.get();
+  }
+
+  struct Batch {
+    GLuint texture;  // 0: only plain rectangles so far, any texture will do
+    Rect clip;
+    size_t firstQuad, quadCount;
+  };
+  std::vector<Batch> batches;
+  std::vector<UiVertex>& v = s.uiScratch;
+  v.clear();
+  const auto addQuad = [&](const Vector2 corners[4], const Vector2 uv[4], Color32 color,
+                           Vector2 half, float radius, float kind, Vector2 fill, GLuint texture,
+                           const Rect& clip) {
+    const bool joins =
+        !batches.empty() && SameRect(batches.back().clip, clip) &&
+        (texture == 0 || batches.back().texture == 0 || batches.back().texture == texture);
+    if (!joins) batches.push_back({texture, clip, v.size() / 4, 0});
+    if (texture) batches.back().texture = texture;
+    ++batches.back().quadCount;
+    static constexpr Vector2 kLocal[4] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    for (int k = 0; k < 4; ++k)
+      v.push_back({corners[k],
+                   uv[k],
+                   color,
+                   {kLocal[k].x * half.x, kLocal[k].y * half.y},
+                   {half.x, half.y, radius, kind},
+                   fill});
+  };
+
+  for (const UISystem::DrawItem& item : ui) {
+    if (!item.graphic || item.clip.width <= 0 || item.clip.height <= 0) continue;
+    const Vector2 bl = item.corners[0], tl = item.corners[1], br = item.corners[3];
+    const float w = (br - bl).Length(), h = (tl - bl).Length();
+    if (w < 1e-3f || h < 1e-3f) continue;
+    const Vector2 ux = (br - bl) / w, uy = (tl - bl) / h;
+    // Canvas units to pixels, as the layout scaled this rectangle.
+    float scale = 1;
+    if (RectTransform* rt = item.graphic->rectTransform(); rt && rt->rect().height > 1e-4f)
+      scale = h / rt->rect().height;
+    const Color32 color = Color32::From(item.graphic->drawColor());
+
+    if (auto* image = dynamic_cast<Image*>(item.graphic)) {
+      GLuint tex = 0;
+      if (!image->sprite().empty()) {
+        std::shared_ptr<const Texture> t = sprites_ ? sprites_(image->sprite()) : nullptr;
+        tex = s.TextureFor(t);
+        if (!tex && std::find(s.reportedSprites.begin(), s.reportedSprites.end(),
+                              image->sprite()) == s.reportedSprites.end()) {
+          s.reportedSprites.push_back(image->sprite());
+          Log::Warning("UI: no texture \"{}\" for image \"{}\"; drawn in its plain colour",
+                       image->sprite(), image->gameObject().name);
+        }
+      }
+      Vector2 fill{0, 1};
+      if (image->type() == Image::Type::Filled)
+        fill = {static_cast<float>(image->fillMethod()) + 1, image->fillAmount()};
+      static constexpr Vector2 kUv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+      addQuad(item.corners.data(), kUv, color, {w / 2, h / 2}, image->cornerRadius() * scale,
+              tex ? kUiImage : kUiRect, fill, tex, item.clip);
+    } else if (auto* text = dynamic_cast<Text*>(item.graphic)) {
+      if (text->text().empty()) continue;
+      if (!font_) {
+        if (!s.reportedNoFont) Log::Warning("UI: no font loaded, so text is not drawn");
+        s.reportedNoFont = true;
+        continue;
+      }
+      static constexpr FontAtlas::HAlign kH[3] = {
+          FontAtlas::HAlign::Left, FontAtlas::HAlign::Center, FontAtlas::HAlign::Right};
+      static constexpr FontAtlas::VAlign kV[3] = {FontAtlas::VAlign::Top, FontAtlas::VAlign::Middle,
+                                                  FontAtlas::VAlign::Bottom};
+      const int a = static_cast<int>(text->alignment());
+      // Laid out in the rectangle's own pixels, then carried onto the screen along its edges.
+      s.glyphScratch.clear();
+      const bool upright = std::fabs(ux.x - 1) < 1e-4f && std::fabs(uy.y - 1) < 1e-4f;
+      const Vector2 origin = upright ? Vector2{std::round(bl.x), std::round(bl.y)} : bl;
+      font_->LayoutText(text->text(), static_cast<float>(text->fontSize()) * scale,
+                        Rect(0, 0, w, h), kH[a % 3], kV[a / 3], true, &s.glyphScratch);
+      for (const FontAtlas::Quad& q : s.glyphScratch) {
+        const auto at = [&](Vector2 p) { return origin + ux * p.x + uy * p.y; };
+        const Vector2 corners[4] = {at(q.min), at({q.min.x, q.max.y}), at(q.max),
+                                    at({q.max.x, q.min.y})};
+        const Vector2 uv[4] = {q.uvMin, {q.uvMin.x, q.uvMax.y}, q.uvMax, {q.uvMax.x, q.uvMin.y}};
+        const Vector2 half = (q.max - q.min) / 2;
+        addQuad(corners, uv, color, half, 0, kUiGlyph, {0, 1}, s.fontTexture.id(), item.clip);
+      }
+    }
+  }
+  if (v.empty()) return;
+
+  s.EnsureQuadIndices(v.size() / 4);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(s.ui.id());
+  glUniform2f(s.uiScreen, static_cast<float>(width), static_cast<float>(height));
+  glUniform1i(s.uiTexture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindBuffer(GL_ARRAY_BUFFER, s.uiVertices.id());
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(UiVertex)), v.data(),
+               GL_STREAM_DRAW);
+  glBindVertexArray(s.uiVao.id());
+  const Rect screen(0, 0, static_cast<float>(width), static_cast<float>(height));
+  for (const Batch& b : batches) {
+    const Rect clip = Rect::Intersect(b.clip, screen);
+    if (clip.width <= 0 || clip.height <= 0) continue;
+    if (SameRect(clip, screen)) {
+      glDisable(GL_SCISSOR_TEST);
+    } else {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(static_cast<GLint>(std::floor(clip.x)), static_cast<GLint>(std::floor(clip.y)),
+                static_cast<GLsizei>(std::ceil(clip.width)),
+                static_cast<GLsizei>(std::ceil(clip.height)));
+    }
+    glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : s.white.id());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(b.firstQuad * 6 * sizeof(uint32_t)));
+    ++stats_.drawCalls;
+    ++stats_.uiBatches;
+    stats_.triangles += static_cast<int>(b.quadCount * 2);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+}
+
+}  // namespace engine

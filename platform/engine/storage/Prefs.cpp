@@ -1,0 +1,544 @@
+#include "platform/engine/storage/Prefs.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <vector>
+
+#include "platform/engine/core/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "KCPR": tells our store apart from any other SQLite file that lands at the path.
+constexpr int32_t kApplicationId = 0x4B435052;
+constexpr int32_t kSchemaVersion = 1;
+// The pragmas that write them take no parameters, so their SQL spells the numbers out.
+static_assert(kApplicationId == 1262702674 && kSchemaVersion == 1);
+
+// STRICT makes SQLite refuse a value of the wrong type, and the CHECK keeps ints in 32 bits, so a
+// file that passes the integrity check holds only values the store can give back.
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " int_value INTEGER CHECK (int_value BETWEEN -2147483648 AND 2147483647),"
+    " float_value REAL,"
+    " string_value TEXT"
+    ") STRICT, WITHOUT ROWID";
+
+struct Column {
+  std::string_view name, type;
+  int notNull, pk;
+};
+constexpr std::array<Column, 4> kColumns{{{"key", "TEXT", 1, 1},
+                                          {"int_value", "INTEGER", 0, 0},
+                                          {"float_value", "REAL", 0, 0},
+                                          {"string_value", "TEXT", 0, 0}}};
+
+struct StmtDeleter {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+Stmt Prepare(sqlite3* db, const char* sql) {
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+  return Stmt(s);
+}
+
+std::string ErrorText(sqlite3* db, int rc) {
+  const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  return fmt::format("{} (SQLite code {})", msg ? msg : "unknown error", rc);
+}
+
+bool IsDamage(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+std::string_view ColumnText(sqlite3_stmt* s, int col) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+  return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(s, col)))
+              : std::string_view();
+}
+
+void BindText(sqlite3_stmt* s, int index, std::string_view text) {
+  sqlite3_bind_text64(s, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// A rename or a newly created file is durable only once its folder is synced.
+void SyncFolder(const fs::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+std::string Timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// The float's shortest text read back as a double, so that 0.1f prints as 0.1, not 0.100000001.
+double FloatForJson(float f) {
+  char text[64];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, f);
+  double d = f;
+  if (ec == std::errc()) std::from_chars(text, end, d);
+  return d;
+}
+
+// A printed snapshot must never throw on bytes that are not UTF-8; they become U+FFFD.
+std::string Utf8Safe(const std::string& s) {
+  nlohmann::json j = s;
+  return nlohmann::json::parse(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+      .get<std::string>();
+}
+
+}  // namespace
+
+struct PrefsStore::Statements {
+  Stmt setInt, setFloat, setString, deleteKey, deleteAll;
+};
+
+PrefsStore::PrefsStore() = default;
+
+PrefsStore::~PrefsStore() {
+  stmts_.reset();
+  if (db_) sqlite3_close_v2(db_);
+}
+
+std::unique_ptr<PrefsStore> PrefsStore::InMemory() {
+  return std::unique_ptr<PrefsStore>(new PrefsStore());
+}
+
+// Opening in steps, each of which tells a damaged file (moved aside) from one that cannot be used
+// now (left alone: it may be fine once the folder is writable again or another copy exits).
+class PrefsOpener {
+ public:
+  enum class Outcome { Ok, Damaged, Unusable };
+  struct Result {
+    Outcome outcome = Outcome::Ok;
+    std::string problem;
+    std::unique_ptr<PrefsStore> store;
+  };
+
+  static Result TryOpen(const fs::path& file) {
+    Result r;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(
+        file.c_str(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+        nullptr);
+    auto fail = [&](Outcome outcome, std::string problem) {
+      r.outcome = outcome;
+      r.problem = std::move(problem);
+      if (db) {
+        // Closing the last connection would checkpoint the WAL into a damaged file and delete it;
+        // both are kept as they are, to be moved aside together.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close_v2(db);
+      }
+      r.store.reset();
+      return std::move(r);
+    };
+    auto failRc = [&](int code, std::string_view doing) {
+      return fail(IsDamage(code) ? Outcome::Damaged : Outcome::Unusable,
+                  fmt::format("{}: {}", doing, ErrorText(db, code)));
+    };
+    if (rc != SQLITE_OK) return failRc(rc, "cannot open it");
+    if (sqlite3_db_readonly(db, "main") == 1) return fail(Outcome::Unusable, "it is read-only");
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_extended_result_codes(db, 1);
+
+    // Integrity first: nothing is written to the file before we know it is ours and whole.
+    {
+      Stmt s = Prepare(db, "PRAGMA integrity_check(4)");
+      if (!s) return failRc(sqlite3_extended_errcode(db), "cannot check it");
+      rc = sqlite3_step(s.get());
+      if (rc != SQLITE_ROW) return failRc(rc, "cannot check it");
+      std::string verdict(ColumnText(s.get(), 0));
+      if (verdict != "ok") {
+        std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+        return fail(Outcome::Damaged, "integrity check failed: " + verdict);
+      }
+    }
+
+    int32_t appId = 0, version = 0, objects = 0;
+    {
+      Stmt s = Prepare(db,
+                       "SELECT (SELECT application_id FROM pragma_application_id),"
+                       " (SELECT user_version FROM pragma_user_version),"
+                       " (SELECT count(*) FROM sqlite_schema)");
+      if (!s) return failRc(sqlite3_extended_errcode(db), "cannot read its schema");
+      rc = sqlite3_step(s.get());
+      if (rc != SQLITE_ROW) return failRc(rc, "cannot read its schema");
+      appId = sqlite3_column_int(s.get(), 0);
+      version = sqlite3_column_int(s.get(), 1);
+      objects = sqlite3_column_int(s.get(), 2);
+    }
+    bool fresh = appId == 0 && version == 0 && objects == 0;
+    if (!fresh) {
+      if (appId != kApplicationId)
+        return fail(Outcome::Damaged, "wrong schema: it is not a Kitchen Courier preference store");
+      if (version != kSchemaVersion)
+        return fail(Outcome::Damaged,
+                    fmt::format("wrong schema: version {}, expected {}", version, kSchemaVersion));
+      std::string problem = CheckColumns(db);
+      if (!problem.empty()) return fail(Outcome::Damaged, "wrong schema: " + problem);
+    }
+
+    // WAL with synchronous=FULL: a commit is one append to the log plus one fsync, and a kill or a
+    // power cut at any point leaves either the whole commit or none of it.
+    {
+      Stmt s = Prepare(db, "PRAGMA journal_mode = WAL");
+      rc = s ? sqlite3_step(s.get()) : sqlite3_extended_errcode(db);
+      if (rc != SQLITE_ROW) return failRc(rc, "cannot set its journal mode");
+      std::string_view mode = ColumnText(s.get(), 0);
+      // Some file systems have no shared memory for WAL; the rollback journal with FULL sync is
+      // just as durable, only slower.
+      if (mode != "wal")
+        Log::Warning("Preference store {}: journal mode is {}, not wal", file.string(), mode);
+    }
+    if (!Exec(db, "PRAGMA synchronous = FULL", rc)) return failRc(rc, "cannot set its sync mode");
+    if (fresh) {
+      if (!Exec(db, "BEGIN IMMEDIATE", rc) || !Exec(db, kCreateTable, rc) ||
+          !Exec(db, "PRAGMA application_id = 1262702674", rc) ||
+          !Exec(db, "PRAGMA user_version = 1", rc) || !Exec(db, "COMMIT", rc)) {
+        return failRc(rc, "cannot create its table");
+      }
+    }
+
+    std::unique_ptr<PrefsStore> store(new PrefsStore());
+    {
+      Stmt s = Prepare(db, "SELECT key, int_value, float_value, string_value FROM prefs");
+      if (!s) return failRc(sqlite3_extended_errcode(db), "cannot read it");
+      while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        PrefsStore::Entry e;
+        if (sqlite3_column_type(s.get(), 1) == SQLITE_INTEGER) {
+          sqlite3_int64 v = sqlite3_column_int64(s.get(), 1);
+          if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+            return fail(Outcome::Damaged, fmt::format("int under '{}' is out of range: {}",
+                                                      ColumnText(s.get(), 0), v));
+          e.i = static_cast<int32_t>(v);
+        }
+        if (sqlite3_column_type(s.get(), 2) == SQLITE_FLOAT)
+          e.f = static_cast<float>(sqlite3_column_double(s.get(), 2));
+        if (sqlite3_column_type(s.get(), 3) == SQLITE_TEXT)
+          e.s = std::string(ColumnText(s.get(), 3));
+        store->cache_.emplace(std::string(ColumnText(s.get(), 0)), std::move(e));
+      }
+      if (rc != SQLITE_DONE) return failRc(rc, "cannot read it");
+    }
+
+    auto st = std::make_unique<PrefsStore::Statements>();
+    st->setInt = Prepare(db,
+                         "INSERT INTO prefs (key, int_value) VALUES (?1, ?2)"
+                         " ON CONFLICT (key) DO UPDATE SET int_value = excluded.int_value");
+    st->setFloat = Prepare(db,
+                           "INSERT INTO prefs (key, float_value) VALUES (?1, ?2)"
+                           " ON CONFLICT (key) DO UPDATE SET float_value = excluded.float_value");
+    st->setString =
+        Prepare(db,
+                "INSERT INTO prefs (key, string_value) VALUES (?1, ?2)"
+                " ON CONFLICT (key) DO UPDATE SET string_value = excluded.string_value");
+    st->deleteKey = Prepare(db, "DELETE FROM prefs WHERE key = ?1");
+    st->deleteAll = Prepare(db, "DELETE FROM prefs");
+    if (!st->setInt || !st->setFloat || !st->setString || !st->deleteKey || !st->deleteAll)
+      return failRc(sqlite3_extended_errcode(db), "cannot prepare its statements");
+
+    SyncFolder(file.parent_path());
+    store->file_ = file;
+    store->db_ = db;
+    store->stmts_ = std::move(st);
+    r.store = std::move(store);
+    return r;
+  }
+
+  // Moves the file and its companions to `<file>.damaged-<time>[-n]`, keeping their suffixes so
+  // that SQLite tools still open the set. Returns the new name of the main file, or empty.
+  static fs::path MoveAside(const fs::path& file, std::string& problem) {
+    std::string base = file.string() + ".damaged-" + Timestamp();
+    static constexpr std::array<std::string_view, 4> kSuffixes{"", "-wal", "-shm", "-journal"};
+    auto taken = [&](const std::string& candidate) {
+      std::error_code ec;
+      for (auto suffix : kSuffixes)
+        if (fs::exists(candidate + std::string(suffix), ec) || ec) return true;
+      return false;
+    };
+    std::string target = base;
+    for (int n = 2; taken(target); ++n) target = base + "-" + std::to_string(n);
+
+    for (auto suffix : kSuffixes) {
+      fs::path from = file.string() + std::string(suffix);
+      std::error_code ec;
+      if (!suffix.empty() && !fs::exists(from, ec)) continue;
+      fs::rename(from, target + std::string(suffix), ec);
+      if (ec) {
+        // A stale log or journal left beside a fresh file would be replayed into it.
+        problem = fmt::format("cannot move {} aside: {}", from.string(), ec.message());
+        return {};
+      }
+    }
+    SyncFolder(file.parent_path());
+    return target;
+  }
+
+ private:
+  static bool Exec(sqlite3* db, const char* sql, int& rc) {
+    Stmt s = Prepare(db, sql);
+    if (!s) {
+      rc = sqlite3_extended_errcode(db);
+      return false;
+    }
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+    }
+    return rc == SQLITE_DONE;
+  }
+
+  static std::string CheckColumns(sqlite3* db) {
+    Stmt s = Prepare(db,
+                     "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs')"
+                     " ORDER BY cid");
+    if (!s) return "cannot read the columns of table prefs";
+    size_t n = 0;
+    while (sqlite3_step(s.get()) == SQLITE_ROW) {
+      if (n >= kColumns.size()) return "table prefs has extra columns";
+      const Column& want = kColumns[n++];
+      if (ColumnText(s.get(), 0) != want.name || ColumnText(s.get(), 1) != want.type ||
+          sqlite3_column_int(s.get(), 2) != want.notNull ||
+          sqlite3_column_int(s.get(), 3) != want.pk)
+        return fmt::format("table prefs column {} is not {} {}", n, want.name, want.type);
+    }
+    if (n == 0) return "no table prefs";
+    if (n != kColumns.size()) return "table prefs lacks columns";
+    return {};
+  }
+};
+
+std::unique_ptr<PrefsStore> PrefsStore::Open(const fs::path& file, std::string* message) {
+  std::string text;
+  auto inMemory = [&](const std::string& problem) {
+    text = fmt::format("Preference store {} cannot be used: {}; progress will not be saved",
+                       file.string(), problem);
+    Log::Error(text);
+    if (message) *message = text;
+    return InMemory();
+  };
+
+  std::error_code ec;
+  if (file.has_parent_path()) {
+    fs::create_directories(file.parent_path(), ec);
+    if (ec)
+      return inMemory(
+          fmt::format("cannot create folder {}: {}", file.parent_path().string(), ec.message()));
+  }
+
+  PrefsOpener::Result r = PrefsOpener::TryOpen(file);
+  if (r.outcome == PrefsOpener::Outcome::Unusable) return inMemory(r.problem);
+  if (r.outcome == PrefsOpener::Outcome::Damaged) {
+    std::string moveProblem;
+    fs::path aside = PrefsOpener::MoveAside(file, moveProblem);
+    if (aside.empty())
+      return inMemory(fmt::format("it is damaged ({}) and {}", r.problem, moveProblem));
+    std::string damage = r.problem;
+    r = PrefsOpener::TryOpen(file);
+    if (r.outcome != PrefsOpener::Outcome::Ok)
+      return inMemory(
+          fmt::format("it was damaged ({}), was moved aside to {}, and a fresh store "
+                      "cannot be made: {}",
+                      damage, aside.string(), r.problem));
+    text = fmt::format(
+        "Preference store {} was damaged ({}); moved it aside to {} and started a "
+        "fresh store",
+        file.string(), damage, aside.string());
+    Log::Error(text);
+  }
+  if (message) *message = text;
+  return std::move(r.store);
+}
+
+int32_t PrefsStore::GetInt(std::string_view key, int32_t def) const {
+  std::lock_guard lock(mutex_);
+  auto it = cache_.find(key);
+  return it != cache_.end() && it->second.i ? *it->second.i : def;
+}
+
+float PrefsStore::GetFloat(std::string_view key, float def) const {
+  std::lock_guard lock(mutex_);
+  auto it = cache_.find(key);
+  return it != cache_.end() && it->second.f ? *it->second.f : def;
+}
+
+std::string PrefsStore::GetString(std::string_view key, std::string_view def) const {
+  std::lock_guard lock(mutex_);
+  auto it = cache_.find(key);
+  return it != cache_.end() && it->second.s ? *it->second.s : std::string(def);
+}
+
+bool PrefsStore::HasKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  auto it = cache_.find(key);
+  return it != cache_.end() && (it->second.i || it->second.f || it->second.s);
+}
+
+bool PrefsStore::Run(const char* what, std::string_view key, sqlite3_stmt* stmt) {
+  int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  if (rc == SQLITE_DONE) return true;
+  Log::Error(
+      "Preference store {}: cannot save {} '{}': {}; the value lasts only until the game "
+      "ends",
+      file_.string(), what, key, ErrorText(db_, rc));
+  return false;
+}
+
+namespace {
+template <class Map>
+typename Map::iterator Slot(Map& cache, std::string_view key) {
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.emplace(std::string(key), typename Map::mapped_type{}).first;
+  return it;
+}
+}  // namespace
+
+bool PrefsStore::SetInt(std::string_view key, int32_t value) {
+  std::lock_guard lock(mutex_);
+  Slot(cache_, key)->second.i = value;
+  if (!db_) return true;
+  sqlite3_stmt* s = stmts_->setInt.get();
+  BindText(s, 1, key);
+  sqlite3_bind_int(s, 2, value);
+  return Run("int", key, s);
+}
+
+bool PrefsStore::SetFloat(std::string_view key, float value) {
+  if (std::isnan(value)) {
+    Log::Warning("Preference store: refused to store NaN under '{}'", key);
+    return false;
+  }
+  std::lock_guard lock(mutex_);
+  Slot(cache_, key)->second.f = value;
+  if (!db_) return true;
+  sqlite3_stmt* s = stmts_->setFloat.get();
+  BindText(s, 1, key);
+  sqlite3_bind_double(s, 2, value);
+  return Run("float", key, s);
+}
+
+bool PrefsStore::SetString(std::string_view key, std::string_view value) {
+  std::lock_guard lock(mutex_);
+  Slot(cache_, key)->second.s = std::string(value);
+  if (!db_) return true;
+  sqlite3_stmt* s = stmts_->setString.get();
+  BindText(s, 1, key);
+  BindText(s, 2, value);
+  return Run("string", key, s);
+}
+
+bool PrefsStore::DeleteKey(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  auto it = cache_.find(key);
+  if (it != cache_.end()) cache_.erase(it);
+  if (!db_) return true;
+  sqlite3_stmt* s = stmts_->deleteKey.get();
+  BindText(s, 1, key);
+  return Run("the deletion of", key, s);
+}
+
+bool PrefsStore::DeleteAll() {
+  std::lock_guard lock(mutex_);
+  cache_.clear();
+  if (!db_) return true;
+  return Run("the deletion of", "every key", stmts_->deleteAll.get());
+}
+
+nlohmann::json PrefsStore::ToJson() const {
+  std::lock_guard lock(mutex_);
+  nlohmann::json out = nlohmann::json::object();
+  for (const auto& [key, e] : cache_) {
+    if (!e.i && !e.f && !e.s) continue;
+    nlohmann::json v = nlohmann::json::object();
+    if (e.i) v["int"] = *e.i;
+    if (e.f) v["float"] = FloatForJson(*e.f);
+    if (e.s) v["string"] = Utf8Safe(*e.s);
+    out[Utf8Safe(key)] = std::move(v);
+  }
+  return out;
+}
+
+namespace {
+struct Installed {
+  std::mutex mutex;
+  std::unique_ptr<PrefsStore> owned;
+  std::atomic<PrefsStore*> current{nullptr};
+};
+Installed& TheInstalled() {
+  static Installed installed;
+  return installed;
+}
+}  // namespace
+
+void Prefs::Install(std::unique_ptr<PrefsStore> store) {
+  Installed& in = TheInstalled();
+  std::lock_guard lock(in.mutex);
+  in.owned = store ? std::move(store) : PrefsStore::InMemory();
+  in.current.store(in.owned.get(), std::memory_order_release);
+}
+
+PrefsStore& Prefs::Store() {
+  Installed& in = TheInstalled();
+  if (PrefsStore* s = in.current.load(std::memory_order_acquire)) return *s;
+  std::lock_guard lock(in.mutex);
+  if (!in.owned) {
+    in.owned = PrefsStore::InMemory();
+    in.current.store(in.owned.get(), std::memory_order_release);
+  }
+  return *in.owned;
+}
+
+nlohmann::json Prefs::ToJson() {
+  return Store().ToJson();
+}
+
+fs::path DefaultDataDir(const std::string& override) {
+  if (!override.empty()) return fs::path(override);
+  // The XDG rules ignore a relative XDG_DATA_HOME.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+    return fs::path(xdg) / "kitchen-courier";
+  const char* home = std::getenv("HOME");
+  std::string fromPasswd;
+  if (!home || !*home) {
+    std::vector<char> buffer(16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir)
+      fromPasswd = found->pw_dir;
+    home = fromPasswd.c_str();
+  }
+  if (!*home) return fs::path("kitchen-courier");
+  return fs::path(home) / ".local" / "share" / "kitchen-courier";
+}
+
+}  // namespace engine

@@ -1,0 +1,21 @@
+#pragma once
+// A button: a tap that starts and ends on it clicks it, unless the finger dragged a scroll view.
+
+#include "platform/engine/core/ClickEvent.h"
+#include "platform/engine/ui/Selectable.h"
+
+namespace engine {
+
+class Button : public Selectable {
+  KC_TYPE(Button)
+
+  static void Describe(TypeBuilder<Button>& t);
+
+  ClickEvent onClick;
+
+  // What a tap does: runs onClick when the button is interactable, active and enabled. Returns
+  // whether it did.
+  bool Press();
+};
+
+}  // namespace engine
