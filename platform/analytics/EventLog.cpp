@@ -3,8 +3,9 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
-#include <ctime>
 #include <system_error>
+
+#include "platform/engine/storage/SqliteFile.h"
 
 namespace analytics {
 
@@ -24,47 +25,21 @@ constexpr const char* kCreate =
     " time REAL NOT NULL,"
     " name TEXT NOT NULL)";
 
-std::string ErrorText(sqlite3* db, int rc) {
-  const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  return fmt::format("{} (SQLite code {})", msg ? msg : "unknown error", rc);
-}
-
-bool IsDamage(int rc) {
-  int primary = rc & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
-
-std::string Timestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
-
-enum class Outcome { Ok, Damaged, Unusable };
+using engine::sqlite::ErrorText;
+using engine::sqlite::Outcome;
 
 // Opens and checks the file; on success *db is the connection and the table exists.
 Outcome TryOpen(const fs::path& file, sqlite3** out, std::string* problem) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(
-      file.c_str(), &db,
-      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
-      nullptr);
+  // A reading tool may hold the file for a moment.
+  Outcome opened = engine::sqlite::OpenForWriting(file, 1000, &db, problem);
+  if (opened != Outcome::Ok) return opened;
   auto fail = [&](int code, std::string_view doing) {
     *problem = fmt::format("{}: {}", doing, ErrorText(db, code));
-    sqlite3_close_v2(db);
-    return IsDamage(code) ? Outcome::Damaged : Outcome::Unusable;
+    engine::sqlite::CloseUntouched(db);
+    return engine::sqlite::IsDamage(code) ? Outcome::Damaged : Outcome::Unusable;
   };
-  if (rc != SQLITE_OK) return fail(rc, "cannot open it");
-  if (sqlite3_db_readonly(db, "main") == 1) {
-    *problem = "it is read-only";
-    sqlite3_close_v2(db);
-    return Outcome::Unusable;
-  }
-  // A reading tool may hold the file for a moment.
-  sqlite3_busy_timeout(db, 1000);
+  int rc = SQLITE_OK;
 
   int32_t appId = 0, objects = 0, hasTable = 0;
   {
@@ -87,14 +62,13 @@ Outcome TryOpen(const fs::path& file, sqlite3** out, std::string* problem) {
   const bool fresh = appId == 0 && objects == 0;
   if (!fresh && (appId != kApplicationId || !hasTable)) {
     *problem = "it is a database of something else";
-    sqlite3_close_v2(db);
+    engine::sqlite::CloseUntouched(db);
     return Outcome::Unusable;
   }
   // WAL lets the player's tools read while we append; a crash loses at most the last events,
   // which is fine for a log that is not progress.
-  rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL", nullptr, nullptr,
-                    nullptr);
-  if (rc != SQLITE_OK) return fail(rc, "cannot set it up");
+  std::string mode;
+  if (!engine::sqlite::UseWal(db, "NORMAL", rc, &mode)) return fail(rc, "cannot set it up");
   rc = sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return fail(rc, "cannot create its table");
   *out = db;
@@ -111,19 +85,11 @@ std::unique_ptr<EventLog> EventLog::Open(const fs::path& file, std::string* prob
   Outcome outcome = TryOpen(file, &db, &why);
   if (outcome == Outcome::Damaged) {
     // Kept for whoever wants to look at it; the game carries on with a fresh log.
-    fs::path aside = file;
-    aside += ".damaged-" + Timestamp();
-    fs::rename(file, aside, ec);
-    if (ec) {
-      why += fmt::format("; moving it aside failed: {}", ec.message());
+    std::string moveProblem;
+    fs::path aside = engine::sqlite::MoveAside(file, &moveProblem);
+    if (aside.empty()) {
+      why += "; moving it aside failed: " + moveProblem;
     } else {
-      for (const char* suffix : {"-wal", "-shm"}) {
-        fs::path side = file;
-        side += suffix;
-        fs::path sideAside = aside;
-        sideAside += suffix;
-        fs::rename(side, sideAside, ec);
-      }
       std::string again;
       outcome = TryOpen(file, &db, &again);
       if (outcome != Outcome::Ok)

@@ -1,6 +1,5 @@
 #include "platform/engine/storage/Prefs.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -11,17 +10,24 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <vector>
 
 #include "platform/engine/core/Log.h"
+#include "platform/engine/storage/SqliteFile.h"
 
 namespace engine {
 
 namespace fs = std::filesystem;
+
+using sqlite::ColumnText;
+using sqlite::ErrorText;
+using sqlite::Exec;
+using sqlite::IsDamage;
+using sqlite::Prepare;
+using sqlite::Stmt;
 
 namespace {
 
@@ -50,52 +56,8 @@ constexpr std::array<Column, 4> kColumns{{{"key", "TEXT", 1, 1},
                                           {"float_value", "REAL", 0, 0},
                                           {"string_value", "TEXT", 0, 0}}};
 
-struct StmtDeleter {
-  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
-
-Stmt Prepare(sqlite3* db, const char* sql) {
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
-  return Stmt(s);
-}
-
-std::string ErrorText(sqlite3* db, int rc) {
-  const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  return fmt::format("{} (SQLite code {})", msg ? msg : "unknown error", rc);
-}
-
-bool IsDamage(int rc) {
-  int primary = rc & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
-}
-
-std::string_view ColumnText(sqlite3_stmt* s, int col) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-  return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(s, col)))
-              : std::string_view();
-}
-
 void BindText(sqlite3_stmt* s, int index, std::string_view text) {
   sqlite3_bind_text64(s, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-}
-
-// A rename or a newly created file is durable only once its folder is synced.
-void SyncFolder(const fs::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-std::string Timestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
 }
 
 // The float's shortest text read back as a double, so that 0.1f prints as 0.1, not 0.100000001.
@@ -145,19 +107,11 @@ class PrefsOpener {
   static Result TryOpen(const fs::path& file) {
     Result r;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(
-        file.c_str(), &db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
-        nullptr);
+    int rc = SQLITE_OK;
     auto fail = [&](Outcome outcome, std::string problem) {
       r.outcome = outcome;
       r.problem = std::move(problem);
-      if (db) {
-        // Closing the last connection would checkpoint the WAL into a damaged file and delete it;
-        // both are kept as they are, to be moved aside together.
-        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        sqlite3_close_v2(db);
-      }
+      sqlite::CloseUntouched(db);
       r.store.reset();
       return std::move(r);
     };
@@ -165,10 +119,11 @@ class PrefsOpener {
       return fail(IsDamage(code) ? Outcome::Damaged : Outcome::Unusable,
                   fmt::format("{}: {}", doing, ErrorText(db, code)));
     };
-    if (rc != SQLITE_OK) return failRc(rc, "cannot open it");
-    if (sqlite3_db_readonly(db, "main") == 1) return fail(Outcome::Unusable, "it is read-only");
-    sqlite3_busy_timeout(db, 2000);
-    sqlite3_extended_result_codes(db, 1);
+    std::string problem;
+    sqlite::Outcome opened = sqlite::OpenForWriting(file, 2000, &db, &problem);
+    if (opened != sqlite::Outcome::Ok)
+      return fail(opened == sqlite::Outcome::Damaged ? Outcome::Damaged : Outcome::Unusable,
+                  problem);
 
     // Integrity first: nothing is written to the file before we know it is ours and whole.
     {
@@ -210,16 +165,15 @@ class PrefsOpener {
     // WAL with synchronous=FULL: a commit is one append to the log plus one fsync, and a kill or a
     // power cut at any point leaves either the whole commit or none of it.
     {
-      Stmt s = Prepare(db, "PRAGMA journal_mode = WAL");
-      rc = s ? sqlite3_step(s.get()) : sqlite3_extended_errcode(db);
-      if (rc != SQLITE_ROW) return failRc(rc, "cannot set its journal mode");
-      std::string_view mode = ColumnText(s.get(), 0);
+      std::string mode;
+      if (!sqlite::UseWal(db, "FULL", rc, &mode))
+        return failRc(rc,
+                      mode.empty() ? "cannot set its journal mode" : "cannot set its sync mode");
       // Some file systems have no shared memory for WAL; the rollback journal with FULL sync is
       // just as durable, only slower.
       if (mode != "wal")
         Log::Warning("Preference store {}: journal mode is {}, not wal", file.string(), mode);
     }
-    if (!Exec(db, "PRAGMA synchronous = FULL", rc)) return failRc(rc, "cannot set its sync mode");
     if (fresh) {
       if (!Exec(db, "BEGIN IMMEDIATE", rc) || !Exec(db, kCreateTable, rc) ||
           !Exec(db, "PRAGMA application_id = 1262702674", rc) ||
@@ -266,7 +220,7 @@ class PrefsOpener {
     if (!st->setInt || !st->setFloat || !st->setString || !st->deleteKey || !st->deleteAll)
       return failRc(sqlite3_extended_errcode(db), "cannot prepare its statements");
 
-    SyncFolder(file.parent_path());
+    sqlite::SyncFolder(file.parent_path());
     store->file_ = file;
     store->db_ = db;
     store->stmts_ = std::move(st);
@@ -274,47 +228,7 @@ class PrefsOpener {
     return r;
   }
 
-  // Moves the file and its companions to `<file>.damaged-<time>[-n]`, keeping their suffixes so
-  // that SQLite tools still open the set. Returns the new name of the main file, or empty.
-  static fs::path MoveAside(const fs::path& file, std::string& problem) {
-    std::string base = file.string() + ".damaged-" + Timestamp();
-    static constexpr std::array<std::string_view, 4> kSuffixes{"", "-wal", "-shm", "-journal"};
-    auto taken = [&](const std::string& candidate) {
-      std::error_code ec;
-      for (auto suffix : kSuffixes)
-        if (fs::exists(candidate + std::string(suffix), ec) || ec) return true;
-      return false;
-    };
-    std::string target = base;
-    for (int n = 2; taken(target); ++n) target = base + "-" + std::to_string(n);
-
-    for (auto suffix : kSuffixes) {
-      fs::path from = file.string() + std::string(suffix);
-      std::error_code ec;
-      if (!suffix.empty() && !fs::exists(from, ec)) continue;
-      fs::rename(from, target + std::string(suffix), ec);
-      if (ec) {
-        // A stale log or journal left beside a fresh file would be replayed into it.
-        problem = fmt::format("cannot move {} aside: {}", from.string(), ec.message());
-        return {};
-      }
-    }
-    SyncFolder(file.parent_path());
-    return target;
-  }
-
  private:
-  static bool Exec(sqlite3* db, const char* sql, int& rc) {
-    Stmt s = Prepare(db, sql);
-    if (!s) {
-      rc = sqlite3_extended_errcode(db);
-      return false;
-    }
-    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-    }
-    return rc == SQLITE_DONE;
-  }
-
   static std::string CheckColumns(sqlite3* db) {
     Stmt s = Prepare(db,
                      "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs')"
@@ -357,7 +271,7 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const fs::path& file, std::string* 
   if (r.outcome == PrefsOpener::Outcome::Unusable) return inMemory(r.problem);
   if (r.outcome == PrefsOpener::Outcome::Damaged) {
     std::string moveProblem;
-    fs::path aside = PrefsOpener::MoveAside(file, moveProblem);
+    fs::path aside = sqlite::MoveAside(file, &moveProblem);
     if (aside.empty())
       return inMemory(fmt::format("it is damaged ({}) and {}", r.problem, moveProblem));
     std::string damage = r.problem;
