@@ -14,6 +14,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/ads/AdsTestSupport.h"
+#include "tests/support/LogLines.h"
 
 namespace game::testing {
 namespace {
@@ -104,15 +105,12 @@ TEST(AdSettings, PrefixedKeySetsOneFormatAndPlainKeySetsAll) {
 
 TEST(AdSettings, FileSettingsApplyAndEachBadOneIsNamedWhileTheRestStillApply) {
   engine::Engine e;  // the log listener needs nothing of it, but Content may log through it
-  std::vector<std::string> warnings;
-  int h = engine::Log::AddListener([&](engine::LogLevel l, std::string_view line) {
-    if (l == engine::LogLevel::Warning) warnings.emplace_back(line);
-  });
+  kctest::LogLines log;
   TempFile file(R"({"ads": {"disableGoogleGdpr": true, "privacyLink": "https://example.org",
       "network": {"latency": 0.05, "fill": "lots", "unknownKey": 1,
                   "rewarded": {"watchSeconds": 7}, "adapters": {"HouseAds": 1, "Other": 0}}}})");
   ads::NetworkSettings s = ads::LoadNetworkSettings(file.path);
-  engine::Log::RemoveListener(h);
+  const std::vector<std::string> warnings = log.Warnings();
   EXPECT_EQ(s.For(ads::AdFormat::Banner).latency, 0.05);
   EXPECT_EQ(s.For(ads::AdFormat::Banner).fill, 1);  // kept
   EXPECT_EQ(s.For(ads::AdFormat::Rewarded).watchSeconds, 7);
@@ -124,14 +122,11 @@ TEST(AdSettings, FileSettingsApplyAndEachBadOneIsNamedWhileTheRestStillApply) {
 }
 
 TEST(AdSettings, MissingOrBrokenFileKeepsTheBuiltInSettingsAndSaysSo) {
-  std::vector<std::string> warnings;
-  int h = engine::Log::AddListener([&](engine::LogLevel l, std::string_view line) {
-    if (l == engine::LogLevel::Warning) warnings.emplace_back(line);
-  });
+  kctest::LogLines log;
   TempFile broken(R"({"ads": {"network": {"latency": )");
   ads::NetworkSettings a = ads::LoadNetworkSettings(broken.path);
   ads::NetworkSettings b = ads::LoadNetworkSettings(broken.path.parent_path() / "none.json");
-  engine::Log::RemoveListener(h);
+  const std::vector<std::string> warnings = log.Warnings();
   EXPECT_EQ(a.For(ads::AdFormat::Banner).latency, ads::FormatSettings{}.latency);
   EXPECT_EQ(b.For(ads::AdFormat::Banner).latency, ads::FormatSettings{}.latency);
   ASSERT_EQ(warnings.size(), 2u);
@@ -140,17 +135,14 @@ TEST(AdSettings, MissingOrBrokenFileKeepsTheBuiltInSettingsAndSaysSo) {
 }
 
 TEST(AdSettings, UnitIdsFromTheFileAreCheckedOneByOne) {
-  std::vector<std::string> warnings;
-  int h = engine::Log::AddListener([&](engine::LogLevel l, std::string_view line) {
-    if (l == engine::LogLevel::Warning) warnings.emplace_back(line);
-  });
+  kctest::LogLines log;
   TempFile file(R"({"ads": {"units": {
       "banner": {"live": "kc-app-pub-3333333333333333/0000000001"},
       "rewarded": {"live": "not-an-id"},
       "interstitial": {"test": 42, "live": ""},
       "appOpen": "kc-app-pub-3333333333333333/0000000004"}}})");
   DataCountainer ids = DataCountainer::FromSettingsFile(file.path);
-  engine::Log::RemoveListener(h);
+  const std::vector<std::string> warnings = log.Warnings();
   EXPECT_EQ(ids.bannerAdmobID, "kc-app-pub-3333333333333333/0000000001");
   EXPECT_EQ(ids.rewardAdmobID, "");
   EXPECT_EQ(ids.InterAdmobTestID, DataCountainer::kHouseInterTestId);
@@ -165,13 +157,10 @@ TEST(AdSettings, UnitIdsFromTheFileAreCheckedOneByOne) {
 
 TEST(AdSettings, ShippedSettingsFileReadsCleanly) {
   engine::Engine e;
-  std::vector<std::string> warnings;
-  int h = engine::Log::AddListener([&](engine::LogLevel l, std::string_view line) {
-    if (l == engine::LogLevel::Warning) warnings.emplace_back(line);
-  });
+  kctest::LogLines log;
   ads::LoadNetworkSettings(ads::SettingsFile());
   DataCountainer ids = DataCountainer::FromSettingsFile();
-  engine::Log::RemoveListener(h);
+  const std::vector<std::string> warnings = log.Warnings();
   EXPECT_THAT(warnings, IsEmpty());
   for (const std::string* id :
        {&ids.BannerAdmobTestID, &ids.InterAdmobTestID, &ids.RewardAdmobTestID,

@@ -1,22 +1,22 @@
-#include "app/ScriptDriver.h"
-#include "app/DriverCommands.h"
-#include "platform/analytics/Analytics.h"
-#include "platform/engine/ui/Canvas.h"
-#include "platform/engine/input/Input.h"
-#include "platform/engine/ui/RectTransform.h"
-#include "platform/joystick/Joystick.h"
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
+#include "app/DriverCommands.h"
+#include "app/ScriptDriver.h"
+#include "platform/analytics/Analytics.h"
 #include "platform/engine/core/Log.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/storage/Prefs.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/joystick/Joystick.h"
 #include "tests/app/DriverTestScene.h"
+#include "tests/support/LogLines.h"
 
 namespace {
 
@@ -35,23 +35,18 @@ class DriverTest : public ::testing::Test {
     engine::Prefs::Install(nullptr);
     engine_.RegisterScene("DriverTest", 0, apptest::BuildDriverTestScene);
     engine_.LoadScene("DriverTest");
-    logHandle_ = engine::Log::AddListener([this](engine::LogLevel l, std::string_view line) {
-      if (l == engine::LogLevel::Error) errors_.emplace_back(line);
-    });
   }
-  void TearDown() override { engine::Log::RemoveListener(logHandle_); }
-
+  kctest::LogLines log_;
   engine::Engine engine_;
   std::ostringstream out_;
   app::ScriptDriver driver_{engine_, 1.0 / 60.0, out_};
-  std::vector<std::string> errors_;
-  int logHandle_ = 0;
 };
 
 TEST_F(DriverTest, ScriptPrintsTheGoldenLines) {
   std::ifstream script(kScripts / "basic.script");
   ASSERT_TRUE(script) << "missing basic.script";
-  EXPECT_EQ(driver_.Run(script, "basic.script"), 0) << (errors_.empty() ? "" : errors_.front());
+  EXPECT_EQ(driver_.Run(script, "basic.script"), 0)
+      << (log_.Errors().empty() ? "" : log_.Errors().front());
   EXPECT_EQ(out_.str(), ReadFile(kScripts / "basic.expected"));
   EXPECT_TRUE(driver_.quitRequested());
 }
@@ -93,14 +88,15 @@ TEST_F(DriverTest, BadLinesStopTheRunAndNameTheProblem) {
       {"quit now", "quit expects"},
   };
   for (const Case& c : cases) {
-    errors_.clear();
+    log_.Clear();
     std::istringstream script(std::string("frames 1\n# a comment\n") + c.line + "\nprint scene\n");
     std::ostringstream out;
     app::ScriptDriver driver(engine_, 1.0 / 60.0, out);
     EXPECT_EQ(driver.Run(script, "bad.script"), 1) << c.line;
-    ASSERT_EQ(errors_.size(), 1u) << c.line;
-    EXPECT_NE(errors_[0].find("bad.script:3: "), std::string::npos) << errors_[0];
-    EXPECT_NE(errors_[0].find(c.message), std::string::npos) << c.line << " gave: " << errors_[0];
+    ASSERT_EQ(log_.Errors().size(), 1u) << c.line;
+    EXPECT_NE(log_.Errors()[0].find("bad.script:3: "), std::string::npos) << log_.Errors()[0];
+    EXPECT_NE(log_.Errors()[0].find(c.message), std::string::npos)
+        << c.line << " gave: " << log_.Errors()[0];
     EXPECT_EQ(out.str(), "") << "the run must stop at the bad line: " << c.line;
   }
 }
@@ -195,7 +191,8 @@ TEST_F(ProgramTest, BadFlagsAreRefusedWithAMessage) {
       {"--headless", "--headless needs --script"},
       {"--step 0 --headless --script -", "--step"},
       {"--bogus", "bogus"},
-      {"--headless --script /nonexistent/run.script --data-dir " + dir_.string(), "cannot read the script"},
+      {"--headless --script /nonexistent/run.script --data-dir " + dir_.string(),
+       "cannot read the script"},
       {"--headless --scene Nowhere --script - --data-dir " + dir_.string() + " </dev/null",
        "no scene named \"Nowhere\""},
       // A script ends the run itself and takes its own pictures.
@@ -211,8 +208,9 @@ TEST_F(ProgramTest, BadFlagsAreRefusedWithAMessage) {
 
 TEST_F(ProgramTest, HeadlessScriptPrintsJsonAndKeepsPrefsAcrossRuns) {
   std::string data = " --data-dir " + dir_.string();
-  ProgramResult first = RunProgram("--headless --script " +
-                                   WriteScript("set-pref food_coins_earned int 150\nframes 2\nprint time\n") + data);
+  ProgramResult first =
+      RunProgram("--headless --script " +
+                 WriteScript("set-pref food_coins_earned int 150\nframes 2\nprint time\n") + data);
   EXPECT_EQ(first.exitCode, 0) << first.out;
   // The boot scene stops the game clock while it asks for consent; real time and frames go on.
   EXPECT_NE(first.out.find("\"unscaledTime\":0.033333,\"realtime\":0.033333,"), std::string::npos)
@@ -220,7 +218,8 @@ TEST_F(ProgramTest, HeadlessScriptPrintsJsonAndKeepsPrefsAcrossRuns) {
   EXPECT_NE(first.out.find("\"frame\":2}"), std::string::npos) << first.out;
   ProgramResult second = RunProgram("--headless --script " + WriteScript("print prefs\n") + data);
   EXPECT_EQ(second.exitCode, 0) << second.out;
-  EXPECT_NE(second.out.find("\"food_coins_earned\":{\"int\":150}"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("\"food_coins_earned\":{\"int\":150}"), std::string::npos)
+      << second.out;
 }
 
 TEST_F(ProgramTest, BadScriptLineExitsNonZeroAndNamesTheLine) {
@@ -272,9 +271,11 @@ TEST_F(DriverTest, BackgroundHoldsFramesAndTellsComponents) {
                            "app foreground", "frames 5", "print time"})
     ASSERT_EQ(driver_.RunLine(line), "") << line;
   // In the background no frame runs, yet real time goes on.
-  EXPECT_EQ(out_.str(),
-            "{\"time\":0.166667,\"unscaledTime\":0.166667,\"realtime\":1.666667,\"timeScale\":1,\"frame\":10}\n"
-            "{\"time\":0.25,\"unscaledTime\":0.25,\"realtime\":1.75,\"timeScale\":1,\"frame\":15}\n");
+  EXPECT_EQ(
+      out_.str(),
+      "{\"time\":0.166667,\"unscaledTime\":0.166667,\"realtime\":1.666667,\"timeScale\":1,"
+      "\"frame\":10}\n"
+      "{\"time\":0.25,\"unscaledTime\":0.25,\"realtime\":1.75,\"timeScale\":1,\"frame\":15}\n");
   EXPECT_EQ(probe->calls, (std::vector<bool>{true, false}));
   EXPECT_EQ(driver_.RunLine("app sideways"), "app expects: app background|foreground");
 }
@@ -288,8 +289,10 @@ TEST_F(DriverTest, AFrameRunnerRunsTheFramesUntilItSaysStop) {
     steps.push_back(step);
     return steps.size() < 3;
   });
-  std::istringstream script("frames 1\napp background\nframes 4\napp foreground\nframes 5\nprint time\n");
-  EXPECT_EQ(driver_.Run(script, "closed.script"), 0) << (errors_.empty() ? "" : errors_.front());
+  std::istringstream script(
+      "frames 1\napp background\nframes 4\napp foreground\nframes 5\nprint time\n");
+  EXPECT_EQ(driver_.Run(script, "closed.script"), 0)
+      << (log_.Errors().empty() ? "" : log_.Errors().front());
   EXPECT_EQ(steps, std::vector<double>(3, 1.0 / 60.0));
   EXPECT_TRUE(driver_.quitRequested());
   EXPECT_EQ(out_.str(), "");
@@ -305,7 +308,8 @@ TEST_F(DriverTest, TouchesReachTheInputOfTheNextFrame) {
   ASSERT_EQ(driver_.RunLine("touch up 1 100 200"), "");
   ASSERT_EQ(driver_.RunLine("frames 2"), "");
   EXPECT_EQ(probe->touches, 0);
-  for (const char* bad : {"touch press 1 0 0", "touch down one 0 0", "touch down 1 0", "touch down 12 0 0"})
+  for (const char* bad :
+       {"touch press 1 0 0", "touch down one 0 0", "touch down 1 0", "touch down 12 0 0"})
     EXPECT_NE(driver_.RunLine(bad), "") << bad;
 }
 
@@ -315,7 +319,8 @@ namespace {
 
 TEST_F(DriverTest, JoystickHoldsAndLetsGo) {
   app::AddPlatformCommands(driver_);
-  EXPECT_EQ(driver_.RunLine("joystick 0.5 0"), "joystick: there is no active joystick in the loaded scenes");
+  EXPECT_EQ(driver_.RunLine("joystick 0.5 0"),
+            "joystick: there is no active joystick in the loaded scenes");
   engine::GameObject* canvas = engine_.CreateGameObject("HUD");
   canvas->AddComponent<engine::RectTransform>();
   canvas->AddComponent<engine::Canvas>();
@@ -368,10 +373,11 @@ namespace {
 // A run started past the boot scene still has the services the boot scene would have started:
 // the level's first analytics event reaches the analytics service, and the kept objects stay.
 TEST_F(ProgramTest, AStartedSceneHasTheKeptServicesRunning) {
-  ProgramResult r = RunProgram("--headless --scene GamePlay --data-dir " + dir_.string() + " --script " +
-                               WriteScript("wait 2\nprint scene\nprint events\n"));
+  ProgramResult r = RunProgram("--headless --scene GamePlay --data-dir " + dir_.string() +
+                               " --script " + WriteScript("wait 2\nprint scene\nprint events\n"));
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_NE(r.out.find("{\"scene\":\"GamePlay\",\"loaded\":[\"GamePlay\"]}"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("{\"scene\":\"GamePlay\",\"loaded\":[\"GamePlay\"]}"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("\"GPLevelStarted_Level_0\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"Ads_RewardedRequested\""), std::string::npos) << r.out;
 }

@@ -14,38 +14,13 @@
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Log.h"
+#include "tests/support/LogLines.h"
 
 namespace engine::testing {
 
 inline constexpr double kFrame = 1.0 / 60.0;
 
-class LogCapture {
- public:
-  LogCapture() {
-    handle_ = Log::AddListener([this](LogLevel level, std::string_view line) {
-      std::lock_guard lock(mutex_);
-      lines_.emplace_back(level, std::string(line));
-    });
-  }
-  ~LogCapture() { Log::RemoveListener(handle_); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  std::vector<std::string> Lines(LogLevel level) const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    for (auto& [l, line] : lines_)
-      if (l == level) out.push_back(line);
-    return out;
-  }
-  std::vector<std::string> Errors() const { return Lines(LogLevel::Error); }
-  std::vector<std::string> Warnings() const { return Lines(LogLevel::Warning); }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::pair<LogLevel, std::string>> lines_;
-  int handle_ = 0;
-};
+using LogCapture = kctest::LogLines;
 
 class EngineTest : public ::testing::Test {
  protected:

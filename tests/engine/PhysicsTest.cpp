@@ -9,14 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/physics/Collider.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Log.h"
-#include "platform/engine/physics/Physics.h"
 #include "platform/engine/core/Registry.h"
-#include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/core/Scene.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/physics/Physics.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "tests/support/LogLines.h"
 
 namespace engine::physics_test {
 namespace {
@@ -48,27 +49,7 @@ class TriggerAction : public Behaviour {
   std::function<void(Collider&)> action;
 };
 
-class LogCapture {
- public:
-  LogCapture() {
-    handle_ = Log::AddListener([this](LogLevel level, std::string_view line) {
-      std::lock_guard lock(mutex_);
-      if (level != LogLevel::Info) lines_.emplace_back(line);
-    });
-  }
-  ~LogCapture() { Log::RemoveListener(handle_); }
-  std::string All() const {
-    std::lock_guard lock(mutex_);
-    std::string out;
-    for (auto& l : lines_) out += l + "\n";
-    return out;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-  int handle_ = 0;
-};
+using LogCapture = kctest::LogLines;
 
 enum class ShapeKind { Box, Circle };
 
@@ -716,8 +697,8 @@ TEST_F(PhysicsTest, HandlerThatThrowsIsLoggedAndTheOthersStillHear) {
   Frames(2);
   EXPECT_EQ(probe->count(), 1);
   EXPECT_EQ(Probe(player).count(), 1);
-  EXPECT_THAT(log.All(), AllOf(HasSubstr("ThrowingProbe.OnTriggerEnter"), HasSubstr("Checkpoint"),
-                               HasSubstr("order lost")));
+  EXPECT_THAT(log.ProblemText(), AllOf(HasSubstr("ThrowingProbe.OnTriggerEnter"),
+                                       HasSubstr("Checkpoint"), HasSubstr("order lost")));
 }
 
 struct BadInputCase {
@@ -738,7 +719,7 @@ TEST_P(PhysicsBadInput, IsLoggedAndASafeValueUsed) {
   GameObject* obj = e.CreateGameObject("Crate");
   c.set(obj);
   Frames(2);
-  for (const std::string& part : c.logged) EXPECT_THAT(log.All(), HasSubstr(part));
+  for (const std::string& part : c.logged) EXPECT_THAT(log.ProblemText(), HasSubstr(part));
   c.check(obj);
 }
 

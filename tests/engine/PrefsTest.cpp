@@ -19,6 +19,7 @@
 
 #include "platform/engine/core/Log.h"
 #include "platform/engine/storage/Prefs.h"
+#include "tests/support/LogLines.h"
 
 namespace engine {
 namespace {
@@ -42,28 +43,7 @@ class TempDir {
   fs::path path_;
 };
 
-class LogCapture {
- public:
-  LogCapture() {
-    handle_ = Log::AddListener([this](LogLevel level, std::string_view line) {
-      std::lock_guard lock(mutex_);
-      lines_.emplace_back(level, std::string(line));
-    });
-  }
-  ~LogCapture() { Log::RemoveListener(handle_); }
-  std::vector<std::string> Errors() {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    for (auto& [level, line] : lines_)
-      if (level == LogLevel::Error) out.push_back(line);
-    return out;
-  }
-
- private:
-  int handle_;
-  std::mutex mutex_;
-  std::vector<std::pair<LogLevel, std::string>> lines_;
-};
+using LogCapture = kctest::LogLines;
 
 std::string ReadBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -8,19 +8,20 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/core/Math.h"
+#include "platform/engine/core/Screen.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CircleCollider.h"
+#include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/CanvasScaler.h"
-#include "platform/engine/physics/CircleCollider.h"
-#include "platform/engine/core/Engine.h"
-#include "platform/engine/core/GameObject.h"
-#include "platform/engine/input/Input.h"
-#include "platform/engine/core/Log.h"
-#include "platform/engine/core/Math.h"
 #include "platform/engine/ui/RectTransform.h"
-#include "platform/engine/physics/Rigidbody.h"
-#include "platform/engine/core/Screen.h"
+#include "tests/support/LogLines.h"
 
 namespace kits_test {
 
@@ -29,31 +30,7 @@ using engine::Vector3;
 
 inline constexpr double kFrame = 1.0 / 60.0;
 
-class LogLines {
- public:
-  LogLines() {
-    handle_ = engine::Log::AddListener([this](engine::LogLevel level, std::string_view line) {
-      if (level != engine::LogLevel::Info) lines_.emplace_back(level, std::string(line));
-    });
-  }
-  ~LogLines() { engine::Log::RemoveListener(handle_); }
-  LogLines(const LogLines&) = delete;
-  LogLines& operator=(const LogLines&) = delete;
-
-  std::vector<std::string> At(engine::LogLevel level) const {
-    std::vector<std::string> out;
-    for (auto& [l, line] : lines_)
-      if (l == level) out.push_back(line);
-    return out;
-  }
-  std::vector<std::string> Warnings() const { return At(engine::LogLevel::Warning); }
-  std::vector<std::string> Errors() const { return At(engine::LogLevel::Error); }
-  void Clear() { lines_.clear(); }
-
- private:
-  int handle_ = 0;
-  std::vector<std::pair<engine::LogLevel, std::string>> lines_;
-};
+using kctest::LogLines;
 
 class KitsTest : public ::testing::Test {
  protected:

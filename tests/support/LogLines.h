@@ -31,6 +31,8 @@ class LogLines {
       if (l == level) out.push_back(line);
     return out;
   }
+  std::vector<std::string> Warnings() const { return At(engine::LogLevel::Warning); }
+  std::vector<std::string> Errors() const { return At(engine::LogLevel::Error); }
   bool Has(engine::LogLevel level, std::string_view part) const {
     for (const std::string& line : At(level))
       if (line.find(part) != std::string::npos) return true;
@@ -42,6 +44,12 @@ class LogLines {
     std::vector<std::string> out;
     for (auto& [l, line] : lines_)
       if (l != engine::LogLevel::Info) out.push_back(line);
+    return out;
+  }
+  // The same, one line each, for a message or a substring match.
+  std::string ProblemText() const {
+    std::string out;
+    for (const std::string& line : Problems()) out += line + "\n";
     return out;
   }
   bool Contains(std::string_view part) const {

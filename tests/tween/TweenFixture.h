@@ -12,38 +12,13 @@
 #include "platform/engine/core/Math.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenSystem.h"
+#include "tests/support/LogLines.h"
 
 namespace tween {
 
 inline constexpr double kFrame = 1.0 / 60.0;
 
-class LogLines {
- public:
-  LogLines() {
-    handle_ = engine::Log::AddListener([this](engine::LogLevel level, std::string_view line) {
-      lines_.emplace_back(level, std::string(line));
-    });
-  }
-  ~LogLines() { engine::Log::RemoveListener(handle_); }
-  LogLines(const LogLines&) = delete;
-  LogLines& operator=(const LogLines&) = delete;
-
-  std::vector<std::string> At(engine::LogLevel level) const {
-    std::vector<std::string> out;
-    for (auto& [l, line] : lines_)
-      if (l == level) out.push_back(line);
-    return out;
-  }
-  std::vector<std::string> Problems() const {
-    auto out = At(engine::LogLevel::Warning);
-    for (auto& e : At(engine::LogLevel::Error)) out.push_back(e);
-    return out;
-  }
-
- private:
-  int handle_ = 0;
-  std::vector<std::pair<engine::LogLevel, std::string>> lines_;
-};
+using kctest::LogLines;
 
 class TweenTest : public ::testing::Test {
  protected:

@@ -115,7 +115,7 @@ TEST_F(InputTest, BadFingerEventsAreReportedAndChangeNothing) {
   const Touch none = Input::GetTouch(0);
   EXPECT_EQ(none.fingerId, -1);
   EXPECT_EQ(none.phase, TouchPhase::Canceled);
-  const std::string problems = log.Problems();
+  const std::string problems = log.ProblemText();
   EXPECT_THAT(problems, HasSubstr("finger 4 moved while not down"));
   EXPECT_THAT(problems, HasSubstr("finger 5 went up while not down"));
   EXPECT_THAT(problems, HasSubstr("finger id -1 is below 0"));
@@ -133,7 +133,7 @@ TEST_F(InputTest, ASecondDownOfAFingerThatIsDownIsAMove) {
   ASSERT_EQ(Input::touchCount(), 1);
   EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
   EXPECT_EQ(Input::GetTouch(0).deltaPosition, (Vector2{30, 0}));
-  EXPECT_THAT(log.Problems(), HasSubstr("finger 2 went down again without going up"));
+  EXPECT_THAT(log.ProblemText(), HasSubstr("finger 2 went down again without going up"));
 }
 
 TEST_F(InputTest, KeysAreDownForOneFrameHeldUntilReleasedAndUpForOneFrame) {
@@ -222,7 +222,7 @@ TEST_F(InputTest, AnUnknownAxisReadsZeroAndIsReportedOnce) {
   LogCapture log;
   EXPECT_EQ(Input::GetAxis("Horizantal"), 0);
   EXPECT_EQ(Input::GetAxis("Horizantal"), 0);
-  const std::string problems = log.Problems();
+  const std::string problems = log.ProblemText();
   EXPECT_THAT(problems, HasSubstr("GetAxis(\"Horizantal\"): no such axis"));
   EXPECT_EQ(problems.find("Horizantal"), problems.rfind("Horizantal"));
 }
@@ -267,7 +267,7 @@ TEST(InputWithoutEngine, ReadsNothingAndRefusesEvents) {
   EXPECT_EQ(Input::touchCount(), 0);
   EXPECT_FALSE(Input::GetKey(KeyCode::W));
   EXPECT_EQ(Input::GetAxis("Horizontal"), 0);
-  EXPECT_THAT(log.Problems(), HasSubstr("InjectFinger: no engine is running"));
+  EXPECT_THAT(log.ProblemText(), HasSubstr("InjectFinger: no engine is running"));
 }
 
 }  // namespace engine::testing

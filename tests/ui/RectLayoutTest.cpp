@@ -204,7 +204,7 @@ TEST_F(RectLayoutTest, ValuesThatAreNotFiniteAreRefused) {
   rt->SetAnchoredPosition({INFINITY, 0});
   EXPECT_EQ(rt->sizeDelta(), (Vector2{100, 100}));
   EXPECT_EQ(rt->anchoredPosition(), (Vector2{0, 0}));
-  EXPECT_THAT(log.Problems(),
+  EXPECT_THAT(log.ProblemText(),
               HasSubstr("RectTransform on \"Box\": sizeDelta (nan, 5) is not a finite point"));
 }
 
@@ -356,7 +356,7 @@ TEST_F(RectLayoutTest, ScalerSettingsOutsideTheirRangeAreClampedOrRefused) {
   EXPECT_EQ(scaler->matchWidthOrHeight(), 1);
   scaler->SetReferenceResolution({0, 1080});
   EXPECT_EQ(scaler->referenceResolution(), (Vector2{1920, 1080}));
-  const std::string problems = log.Problems();
+  const std::string problems = log.ProblemText();
   EXPECT_THAT(problems, HasSubstr("matchWidthOrHeight 1.5 is outside 0..1; clamped"));
   EXPECT_THAT(problems, HasSubstr("matchWidthOrHeight is not a number"));
   EXPECT_THAT(problems, HasSubstr("reference resolution 0x1080 needs both sides above 0"));

@@ -7,39 +7,21 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/core/Screen.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/CanvasScaler.h"
-#include "platform/engine/core/Engine.h"
-#include "platform/engine/core/GameObject.h"
 #include "platform/engine/ui/Image.h"
-#include "platform/engine/input/Input.h"
-#include "platform/engine/core/Log.h"
 #include "platform/engine/ui/RectTransform.h"
-#include "platform/engine/core/Screen.h"
+#include "tests/support/LogLines.h"
 
 namespace engine::testing {
 
-class LogCapture {
- public:
-  LogCapture() {
-    handle_ = Log::AddListener([this](LogLevel level, std::string_view line) {
-      lines_.emplace_back(level, std::string(line));
-    });
-  }
-  ~LogCapture() { Log::RemoveListener(handle_); }
-  // Every warning and error, one line each.
-  std::string Problems() const {
-    std::string out;
-    for (auto& [level, line] : lines_)
-      if (level != LogLevel::Info) out += line + "\n";
-    return out;
-  }
-
- private:
-  int handle_;
-  std::vector<std::pair<LogLevel, std::string>> lines_;
-};
+using LogCapture = kctest::LogLines;
 
 class UiTest : public ::testing::Test {
  protected:

@@ -236,7 +236,7 @@ TEST_F(UiInteractionTest, BadBindingsAreRefusedWhenMadeAndFailuresDoNotStopTheRe
   EXPECT_FALSE(button->onClick.AddBinding(target, "Add", {"five"}));
   EXPECT_FALSE(button->onClick.AddBinding(nullptr, "Add", {"1"}));
   EXPECT_TRUE(button->onClick.bindings().empty());
-  std::string problems = log.Problems();
+  std::string problems = log.ProblemText();
   EXPECT_THAT(problems, HasSubstr("ClickTarget has no operation Multiply"));
   EXPECT_THAT(problems, HasSubstr("ClickTarget.Add: takes 1 argument(s), got 0"));
   EXPECT_THAT(problems, HasSubstr("ClickTarget.Add argument 1: \"five\" is not a 32-bit integer"));
@@ -251,7 +251,7 @@ TEST_F(UiInteractionTest, BadBindingsAreRefusedWhenMadeAndFailuresDoNotStopTheRe
   Tap({960, 540});
   EXPECT_EQ(target->total, 4);
   EXPECT_EQ(clicks, 1);
-  problems = log.Problems();
+  problems = log.ProblemText();
   EXPECT_THAT(problems, HasSubstr("button \"Play\": the target of Add is gone"));
   EXPECT_THAT(problems, HasSubstr("ClickTarget.Fail failed: out of coins"));
 }
@@ -453,7 +453,7 @@ TEST_F(SliderTest, BadRangesAndValuesAreRefused) {
   EXPECT_EQ(slider->minValue(), 0);
   EXPECT_EQ(slider->maxValue(), 1);
   EXPECT_EQ(slider->value(), 0.5f);
-  const std::string problems = log.Problems();
+  const std::string problems = log.ProblemText();
   EXPECT_THAT(problems, HasSubstr("Slider on \"Volume\": range 3..1 is not a range; kept 0..1"));
   EXPECT_THAT(problems, HasSubstr("Slider on \"Volume\": value is not a number; kept 0.5"));
 }

@@ -76,7 +76,7 @@ TEST_F(RenderTest, WithoutAFontLabelsAreLeftOutAndTheRestIsDrawn) {
   WindowLog log;
   backend_->renderer().SetFont(nullptr);
   const Screenshot shot = Draw(2);
-  EXPECT_NE(log.problems().find("no font"), std::string::npos) << log.problems();
+  EXPECT_NE(log.ProblemText().find("no font"), std::string::npos) << log.ProblemText();
   EXPECT_EQ(WhiteInLabel(shot), 0);
   EXPECT_LE(Distance(shot.Pixel(120, 64), Color32::From(kPanelColor)), 3);
 }

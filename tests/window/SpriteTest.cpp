@@ -94,7 +94,7 @@ TEST_F(SpriteTest, ARegisteredSpriteShowsItsTexturesPixels) {
           << "corner texel " << tx << "," << ty << " drawn " << Show(shot.Pixel(cx, cy));
     }
   }
-  EXPECT_EQ(log.problems(), "");
+  EXPECT_EQ(log.ProblemText(), "");
 }
 
 TEST_F(SpriteTest, AnUnknownSpriteDrawsThePlainColourAndIsReportedOncePerName) {
@@ -111,7 +111,7 @@ TEST_F(SpriteTest, AnUnknownSpriteDrawsThePlainColourAndIsReportedOncePerName) {
       EXPECT_LE(Distance(shot.Pixel(x, y), Color32::From(kPlain)), 3)
           << i << ": " << Show(shot.Pixel(x, y));
     }
-  const std::string problems = log.problems();
+  const std::string problems = log.ProblemText();
   const auto count = [&](const std::string& what) {
     int n = 0;
     for (size_t at = problems.find(what); at != std::string::npos; at = problems.find(what, at + 1))

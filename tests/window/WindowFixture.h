@@ -14,44 +14,25 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/render/Camera.h"
-#include "platform/engine/ui/Canvas.h"
 #include "platform/engine/core/Color32.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/render/Light.h"
 #include "platform/engine/core/Log.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Light.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/Mesh.h"
 #include "platform/engine/render/MeshRenderer.h"
-#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/sdl/SdlBackend.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
+#include "tests/support/LogLines.h"
 
 namespace engine::testing {
 
-class WindowLog {
- public:
-  WindowLog() {
-    handle_ = Log::AddListener([this](LogLevel level, std::string_view line) {
-      std::lock_guard lock(mutex_);
-      if (level != LogLevel::Info) problems_ += std::string(line) + "\n";
-    });
-  }
-  ~WindowLog() { Log::RemoveListener(handle_); }
-  WindowLog(const WindowLog&) = delete;
-  WindowLog& operator=(const WindowLog&) = delete;
-  std::string problems() const {
-    std::lock_guard lock(mutex_);
-    return problems_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::string problems_;
-  int handle_ = 0;
-};
+using WindowLog = kctest::LogLines;
 
 class WindowTest : public ::testing::Test {
  protected:
