@@ -3,11 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/engine/audio/Synth.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Log.h"
 #include "platform/engine/physics/Rigidbody.h"
-#include "platform/engine/audio/Synth.h"
 
 namespace bikekit {
 
@@ -21,7 +21,11 @@ BikeController::BikeController() {
   tuning.reverseAcceleration = 3;
   tuning.maxSteerAngle = 30;
   tuning.highSpeedSteerShare = 0.35f;
-  tuning.steerSpeed = 6;
+  // Quicker on its feet than a van, but held to a rate a thumb on an arrow can aim.
+  tuning.steerSpeed = 2.8f;
+  tuning.steerReturnSpeed = 9;
+  tuning.turnRateSlow = 100;
+  tuning.turnRateFast = 45;
   tuning.wheelBase = 1.45f;
   tuning.lateralGrip = 14;
 }

@@ -553,14 +553,13 @@ std::string Autopilot::DriveVehicle(engine::GameObject& vehicle, const GroundBox
   const float distance = std::max(0.5f, to.Length());
   const float alpha = std::atan2(Vector3::Dot(to, right), Vector3::Dot(to, fwd));
 
-  // Pure pursuit: the arc through the aim point, and the wheel angle that drives it.
+  // Pure pursuit: the arc through the aim point, and the share of the full-lock turn rate that
+  // drives it at this speed.
   const float curvature = 2 * std::sin(alpha) / distance;
-  const float wheel = std::atan(curvature * tuning.wheelBase) * engine::kRad2Deg;
-  const float speedShare =
-      std::clamp(std::fabs(speed) / std::max(0.1f, tuning.maxSpeed), 0.0f, 1.0f);
-  const float reachable =
-      tuning.maxSteerAngle * engine::Lerp(1, tuning.highSpeedSteerShare, speedShare);
-  float steer = std::clamp(wheel / std::max(1.0f, reachable), -1.0f, 1.0f);
+  const float fullLock = carkit::FullLockTurnRate(tuning, std::max(1.0f, std::fabs(speed)));
+  float steer =
+      std::clamp(curvature * std::max(1.0f, std::fabs(speed)) / std::max(0.05f, fullLock), -1.0f,
+                 1.0f);
   // Far off the way's heading (leaving the parking bay, a crossing behind) the arc through a
   // distant aim point would swing wide over the pavement: the wheel goes over all the way.
   if (std::fabs(alpha) > 0.6f) steer = alpha > 0 ? 1.0f : -1.0f;
