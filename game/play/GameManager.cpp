@@ -17,11 +17,12 @@
 #include "game/world/AudioManager.h"
 #include "game/world/GameModels.h"
 #include "game/world/SettingManager.h"
+#include "game/world/SoundEffects.h"
 #include "game/world/VehicleController.h"
 #include "platform/character/PlayerController.h"
-#include "platform/engine/core/Application.h"
 #include "platform/engine/audio/AudioListener.h"
 #include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/core/Application.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/input/Input.h"
@@ -366,6 +367,7 @@ void GameManager::ReviveGame() {
   if (levelManager) levelManager->levelFailed = false;
   if (uiManager) Show(uiManager->levelFailedPanel, false);
   PlayMusic();
+  SoundEffects::Play(Sfx::Revive);
   const CheckPoint* current = levelManager ? levelManager->CurrentCheckPoint() : nullptr;
   if (current && current->checkPointState == CheckPoint::State::DELIVER_ITEM) {
     if (vehicleController) vehicleController->CurrentVehicleStatus(true);

@@ -13,11 +13,12 @@
 #include "game/world/AudioManager.h"
 #include "game/world/GameModels.h"
 #include "game/world/SettingManager.h"
+#include "game/world/SoundEffects.h"
 #include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/core/Log.h"
+#include "platform/engine/core/Transform.h"
 #include "platform/engine/storage/Prefs.h"
 #include "platform/engine/ui/Text.h"
-#include "platform/engine/core/Transform.h"
 
 namespace game {
 
@@ -187,6 +188,7 @@ engine::Routine LevelManager::SetLevelCompleteOrFail(bool isLevelFailed) {
 
   if (isLevelFailed) {
     if (audio && audio->loopAudioSource) audio->loopAudioSource->Pause();
+    SoundEffects::Play(Sfx::Failure);
     LogEvent("LevelFailed_Level_", currentLevel_);
     if (ui) {
       Show(ui->levelFailedPanel, true);

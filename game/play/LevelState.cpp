@@ -10,6 +10,7 @@
 #include "game/world/GameModels.h"
 #include "game/world/PointerFollow.h"
 #include "game/world/SettingManager.h"
+#include "game/world/SoundEffects.h"
 #include "game/world/VehicleController.h"
 #include "platform/character/PlayerController.h"
 #include "platform/engine/animation/Animator.h"
@@ -56,6 +57,7 @@ void LevelState::SetLevelState() {
     case State::DROP_ITEM_IN_BOX:
       SetCheckPointToPosition();
       SetFoodBoxInPlayerHand(true);
+      SoundEffects::Play(Sfx::Drop);
       levels->AddLevelProgress();
       break;
     case State::DRIVE_VEHICLE:
@@ -66,6 +68,7 @@ void LevelState::SetLevelState() {
       if (manager && manager->vehicleController) manager->vehicleController->SetVehicle(false);
       SetPlayer(true, false);
       SetPropInPlayerHand(true);
+      SoundEffects::Play(Sfx::PickUp);
       break;
     case State::ITEM_DELIVERED:
       StartCoroutine(HandOverItem());
@@ -194,6 +197,16 @@ engine::Routine LevelState::PickItem() {
         .OnComplete([self = engine::Ref<LevelState>(this)] {
           if (self) self->OnClockSwept();
         });
+    StartCoroutine(TickClock());
+  }
+}
+
+engine::Routine LevelState::TickClock() {
+  // Twice a second while the hand sweeps; the sweep's end or the sequences' end stops it.
+  engine::Ref<engine::GameObject> face = clock;
+  while (face && face->activeInHierarchy()) {
+    SoundEffects::Play(Sfx::ClockTick);
+    co_await engine::WaitForSeconds(0.5);
   }
 }
 
@@ -217,6 +230,7 @@ engine::Routine LevelState::ActiveLevelProbes() {
   if (dish) dish->SetActive(true);
   co_await engine::WaitForSeconds(1);
   SetPropInPlayerHand(true);
+  SoundEffects::Play(Sfx::PickUp);
   co_await WhileLevelFailed();
   if (levelManager) levelManager->AddLevelProgress();
   if (dish) dish->SetActive(false);
@@ -230,6 +244,7 @@ engine::Routine LevelState::SetVehicleToDrive() {
   if (!manager) co_return;
   VehicleController* vehicles = manager->vehicleController.get();
   if (vehicles) vehicles->SetVehicle(true);
+  SoundEffects::Play(Sfx::Mount);
   if (vehicles && manager->settingManager)
     manager->settingManager->SetCamera(vehicles->GetVehicleControls());
   if (manager->gameModels && manager->playerController)
@@ -248,6 +263,7 @@ engine::Routine LevelState::HandOverItem() {
       if (auto* c = customer->GetComponent<CustomerController>()) c->LookAtPlayer(nullptr);
   SetPropInPlayerHand(false);
   SetPropInCustomerHand();
+  SoundEffects::Play(Sfx::HandOver);
   co_await engine::WaitForSeconds(1);
   manager = GameManager::Instance();
   LevelManager::Level* level = levelManager ? levelManager->CurrentRecord() : nullptr;

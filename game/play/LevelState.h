@@ -33,6 +33,7 @@ class LevelState : public engine::Behaviour {
 
  private:
   engine::Routine PickItem();
+  engine::Routine TickClock();
   engine::Routine ActiveLevelProbes();
   engine::Routine SetVehicleToDrive();
   engine::Routine HandOverItem();

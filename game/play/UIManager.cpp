@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/progress/CoinBalance.h"
+#include "game/world/SoundEffects.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/navigator/MiniMap.h"
 #include "platform/navigator/RouteGuide.h"
@@ -75,6 +76,7 @@ engine::Routine UIManager::SetLevelCompleteCoinsUi(int32_t coins, int32_t bonus)
   } else {
     for (int32_t i = 0; i <= coins; i += 10) {
       Write(completeEarnedCoinTxt, i);
+      if (i % 50 == 0) SoundEffects::Play(Sfx::Coin);
       co_await engine::WaitForSeconds(0.0005f / static_cast<float>(coins));
       if (!self) co_return;
     }
@@ -91,6 +93,7 @@ engine::Routine UIManager::SetBonusCoins(int32_t coins, int32_t bonus) {
   }
   for (int32_t i = 0; i <= bonus; ++i) {
     Write(completeBonusCoinTxt, i);
+    if (i % 5 == 0) SoundEffects::Play(Sfx::Coin);
     co_await engine::WaitForSeconds(0.005f / static_cast<float>(bonus));
   }
   StartCoroutine(SetTotalCoins(coins, bonus));
@@ -99,6 +102,7 @@ engine::Routine UIManager::SetBonusCoins(int32_t coins, int32_t bonus) {
 engine::Routine UIManager::SetTotalCoins(int32_t coins, int32_t bonus) {
   co_await engine::WaitForSeconds(0);
   ShowRow(completeTotalCoinTitle, completeTotalCoin, completeTotalCoinTxt);
+  SoundEffects::Play(Sfx::Coin);
   Write(completeTotalCoinTxt, static_cast<int64_t>(coins) + bonus);
 }
 

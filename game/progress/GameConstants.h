@@ -41,6 +41,12 @@ class GameConstants {
   static inline const std::string LEVEL_UNLOCK = "food_level_unlock";
   static inline const std::string CURRENT_LEVEL = "food_current_level";
   static inline const std::string LAST_DATE_TIME = "food_last_date_time";
+
+  // The player's settings (GameSettings); a store from before they existed reads the defaults.
+  static inline const std::string MUSIC_VOLUME = "food_music_volume";      // float 0..1, 0.8
+  static inline const std::string EFFECTS_VOLUME = "food_effects_volume";  // float 0..1, 1
+  static inline const std::string HINTS = "food_hints";                    // int, 1: on
+  static inline const std::string LEFT_HANDED = "food_left_handed";        // int, 1: swapped
 };
 
 }  // namespace game

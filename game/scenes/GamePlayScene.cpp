@@ -33,31 +33,28 @@
 #include "platform/carkit/DrivePanel.h"
 #include "platform/character/PlayerController.h"
 #include "platform/engine/animation/Animator.h"
-#include "platform/engine/audio/AudioClip.h"
-#include "platform/engine/audio/AudioSource.h"
-#include "platform/engine/physics/BoxCollider.h"
-#include "platform/engine/ui/Button.h"
-#include "platform/engine/render/Camera.h"
-#include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/CanvasScaler.h"
-#include "platform/engine/physics/CircleCollider.h"
+#include "platform/engine/content/Prefab.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/render/Light.h"
 #include "platform/engine/core/Log.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CircleCollider.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Light.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/Mesh.h"
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/ParticleSystem.h"
-#include "platform/engine/content/Prefab.h"
-#include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/render/RenderSystem.h"
-#include "platform/engine/physics/Rigidbody.h"
-#include "platform/engine/ui/Slider.h"
-#include "platform/engine/audio/Synth.h"
-#include "platform/engine/ui/Text.h"
 #include "platform/engine/render/Texture.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/CanvasScaler.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Slider.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/joystick/Joystick.h"
 #include "platform/navigator/MiniMap.h"
 #include "platform/navigator/RouteGuide.h"
@@ -280,27 +277,7 @@ void BuildGamePlayScene(engine::Scene&) {
   engine::Engine::ConstructionScope scope(engine);
 
   // Music holder: the boot scene brings one; a copy here removes itself when one is kept.
-  GameObject* audioObject = Make("AudioManager");
-  auto* audio = audioObject->AddComponent<AudioManager>();
-  auto* loop = Make("Music", &audioObject->transform())->AddComponent<engine::AudioSource>();
-  loop->loop = true;
-  audio->loopAudioSource = loop;
-  audio->singleAudioSource =
-      Make("Sound", &audioObject->transform())->AddComponent<engine::AudioSource>();
-  audio->singleAudioSource->playOnAwake = false;
-  loop->playOnAwake = false;
-  {
-    using engine::Synth;
-    std::vector<std::vector<float>> tune, jingle;
-    for (int note : {60, 64, 67, 64, 62, 65, 69, 65})
-      tune.push_back(
-          Synth::Tone(Synth::NoteFrequency(note), 0.3f, Synth::Waveform::Triangle, 0.2f));
-    for (int note : {72, 76, 79, 84})
-      jingle.push_back(
-          Synth::Tone(Synth::NoteFrequency(note), 0.18f, Synth::Waveform::Square, 0.2f));
-    audio->gamePlayClip = engine::AudioClip::Create("GamePlayLoop", Synth::Concat(tune));
-    audio->levelCompleteClip = engine::AudioClip::Create("LevelComplete", Synth::Concat(jingle));
-  }
+  AudioManager::Make();
 
   GameObject* managerObject = Make("GameManager");
   auto* manager = managerObject->AddComponent<GameManager>();

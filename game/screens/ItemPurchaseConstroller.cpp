@@ -10,12 +10,13 @@
 #include "game/screens/RewardAdWait.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/TavrinSDK.h"
-#include "platform/engine/input/Input.h"
+#include "game/world/SoundEffects.h"
 #include "platform/engine/core/Log.h"
+#include "platform/engine/core/Transform.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/storage/Prefs.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
-#include "platform/engine/core/Transform.h"
 #include "platform/tween/Tween.h"
 
 namespace game {
@@ -193,8 +194,10 @@ void ItemPurchaseConstroller::Purchase() {
   }
   if (!CoinBalance::Spend(GetItemPrice(), true)) {
     SetAlertPanel("Alert", "Not enough coins");
+    SoundEffects::Play(Sfx::Locked);
     return;
   }
+  SoundEffects::Play(Sfx::Purchase);
   if (coinTxt) coinTxt->SetText(std::to_string(CoinBalance::Read()));
   engine::Prefs::SetInt(GetItemName(), 1);
   SetAlertPanel("Congratulations", "You have purchased");

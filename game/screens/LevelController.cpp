@@ -11,13 +11,14 @@
 #include "game/screens/RewardAdWait.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/TavrinSDK.h"
-#include "platform/engine/input/Input.h"
+#include "game/world/SoundEffects.h"
 #include "platform/engine/core/Log.h"
+#include "platform/engine/core/Transform.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/storage/Prefs.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Text.h"
-#include "platform/engine/core/Transform.h"
 
 namespace game {
 
@@ -132,6 +133,7 @@ void LevelController::LoadLevel(int32_t selectedLevel) {
   this->selectedLevel = selectedLevel;
   const int32_t unlocked = UnlockedLevel();
   if (unlocked < selectedLevel) {
+    SoundEffects::Play(Sfx::Locked);
     // Only the next locked level can be opened, and only it may change what the reward opens.
     if (selectedLevel != unlocked + 1) return;
     levelToUnlock = selectedLevel;

@@ -10,13 +10,14 @@
 #include "game/screens/RewardAdWait.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/TavrinSDK.h"
+#include "game/world/SoundEffects.h"
 #include "platform/engine/core/Engine.h"
-#include "platform/engine/input/Input.h"
 #include "platform/engine/core/Log.h"
+#include "platform/engine/core/Transform.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/storage/Prefs.h"
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"
-#include "platform/engine/core/Transform.h"
 #include "platform/tween/Tween.h"
 
 namespace game {
@@ -223,9 +224,11 @@ void VehicleSelection::PurchaseVehicle() {
   ShowModel(false);
   if (!CoinBalance::Spend(GetVehiclePrice(), false)) {
     SetAlertPanel("Alert", "You don't have enough coins");
+    SoundEffects::Play(Sfx::Locked);
     return;
   }
   Purchase();
+  SoundEffects::Play(Sfx::Purchase);
   if (coinTxt) coinTxt->SetText(std::to_string(CoinBalance::Read()));
   SetAlertPanel("Congratulations", "You have purchased this vehicle");
   SetVehiclePrice();

@@ -1,8 +1,13 @@
 #include "game/world/AudioManager.h"
 
+#include "game/progress/GameSettings.h"
+#include "game/world/GameSounds.h"
+#include "game/world/SoundEffects.h"
 #include "platform/engine/audio/AudioSource.h"
+#include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/ui/Button.h"
 
 namespace game {
 
@@ -24,6 +29,39 @@ void AudioManager::Awake() {
   }
   instance_ = this;
   engine::DontDestroyOnLoad(&gameObject());
+}
+
+AudioManager* AudioManager::Make() {
+  engine::Engine& e = engine::Engine::Current();
+  engine::GameObject* o = e.CreateGameObject("AudioManager");
+  auto* audio = o->AddComponent<AudioManager>();
+  auto* effects = o->AddComponent<SoundEffects>();
+  auto source = [&](const char* name, engine::AudioSystem::Group group) {
+    auto* s = e.CreateGameObject(name, &o->transform())->AddComponent<engine::AudioSource>();
+    s->playOnAwake = false;
+    s->group = group;
+    return s;
+  };
+  using G = engine::AudioSystem::Group;
+  audio->loopAudioSource = source("Music", G::Music);
+  audio->loopAudioSource->loop = true;
+  // The fanfare stands in for the music, so the music volume sets it.
+  audio->singleAudioSource = source("Sound", G::Music);
+  for (int i = 0; i < SoundEffects::kVoices; ++i)
+    effects->voices[static_cast<size_t>(i)] = source("Effect", G::Effects);
+  audio->menuClip = GameSounds::MenuTheme();
+  audio->gamePlayClip = GameSounds::PlayTheme();
+  audio->levelCompleteClip = GameSounds::LevelCompleteFanfare();
+  ApplyVolumes();
+  engine::Button::anyPressed = [](const engine::Button&) { SoundEffects::Play(Sfx::Button); };
+  return audio;
+}
+
+void AudioManager::ApplyVolumes() {
+  auto* system = engine::Engine::Current().FindSystem<engine::AudioSystem>();
+  if (!system) return;
+  system->SetGroupVolume(engine::AudioSystem::Group::Music, GameSettings::MusicVolume());
+  system->SetGroupVolume(engine::AudioSystem::Group::Effects, GameSettings::EffectsVolume());
 }
 
 }  // namespace game

@@ -30,6 +30,13 @@ class AudioManager : public engine::Behaviour {
 
   void Awake() override;
 
+  // A holder object, "AudioManager", with its music and sound sources, the effects player and
+  // the game's tunes, at the player's volumes. Made by the first scene; a later scene's copy
+  // removes itself.
+  static AudioManager* Make();
+  // The stored music and effects volumes onto the engine's sound groups.
+  static void ApplyVolumes();
+
   static void Describe(engine::TypeBuilder<AudioManager>& t);
 
  private:

@@ -71,8 +71,16 @@ std::shared_ptr<const AudioClip> MusicSequence::Render(std::string name, int cha
   }
   const int rate = AudioClip::kSampleRate;
   const double secondsPerBeat = 60.0 / bpm;
-  const size_t total = static_cast<size_t>(std::llround(seconds() * rate));
+  size_t total = static_cast<size_t>(std::llround(seconds() * rate));
   if (total == 0) return AudioClip::Create(std::move(name), {}, channels);
+  if (!loop)
+    for (const Track& track : tracks)
+      for (const Note& note : track.notes)
+        total = std::max(
+            total,
+            static_cast<size_t>(std::llround(
+                ((note.beat + note.length) * secondsPerBeat + track.envelope.release) * rate)) +
+                1);
   const size_t ch = static_cast<size_t>(channels);
   std::vector<float> out(total * ch);
   for (const Track& track : tracks) {
@@ -103,11 +111,12 @@ std::shared_ptr<const AudioClip> MusicSequence::Render(std::string name, int cha
       }
     }
   }
-  // Keep a loud arrangement from clipping; quiet ones stay as written.
-  float peak = 0;
-  for (float s : out) peak = std::max(peak, std::fabs(s));
-  if (peak > 0.98f)
-    for (float& s : out) s *= 0.98f / peak;
+  // Keep a loud arrangement from clipping; quiet ones stay as written unless a peak is asked for.
+  float loudest = 0;
+  for (float s : out) loudest = std::max(loudest, std::fabs(s));
+  const float target = peak > 0 ? std::min(peak, 0.98f) : std::min(loudest, 0.98f);
+  if (loudest > 0 && loudest != target)
+    for (float& s : out) s *= target / loudest;
   return AudioClip::Create(std::move(name), std::move(out), channels);
 }
 

@@ -31,6 +31,11 @@ struct MusicSequence {
 
   float bpm = 120;
   float beats = 16;  // loop length
+  // A tune played once (a jingle) rings out past its last beat instead of into its start.
+  bool loop = true;
+  // Above 0: the render is scaled so that its loudest sample is this, which lets tunes and
+  // effects be balanced against each other by their peaks.
+  float peak = 0;
   std::vector<Track> tracks;
 
   float seconds() const { return beats * 60.0f / bpm; }

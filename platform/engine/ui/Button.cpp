@@ -15,6 +15,7 @@ void Button::Describe(TypeBuilder<Button>& t) {
 
 bool Button::Press() {
   if (!Usable()) return false;
+  if (anyPressed) anyPressed(*this);
   onClick.Invoke(fmt::format("button \"{}\"", gameObject().name));
   return true;
 }
