@@ -24,6 +24,8 @@ void BikeCamera::OnEnable() {
 void BikeCamera::LateUpdate() {
   engine::Transform* followed = Followed();
   if (!followed) return;
+  if (const auto* bike = followed->gameObject().GetComponent<BikeController>())
+    view_.WatchKnocks(bike->state().bumps, bike->state().lastBump);
   view_.Step(*followed, transform(), distance, height, lookHeight, rotationDamping,
              static_cast<float>(engine::Time::deltaTime()));
 }

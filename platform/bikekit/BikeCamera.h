@@ -27,6 +27,8 @@ class BikeCamera : public engine::Behaviour {
 
   static void Describe(engine::TypeBuilder<BikeCamera>& t);
 
+  float shake() const { return view_.shake; }
+
   void OnEnable() override;
   void LateUpdate() override;
 

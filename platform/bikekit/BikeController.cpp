@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/carkit/Knock.h"
 #include "platform/engine/audio/Synth.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
@@ -52,6 +53,7 @@ void BikeController::Awake() {
     source->SetClip(EngineLoop());
     engineSource = source;
   }
+  if (!knockSource) knockSource = carkit::Knock::MakeSource(gameObject());
 }
 
 void BikeController::HoldInput(float throttle, float steer) {
@@ -97,6 +99,10 @@ void BikeController::FixedUpdate() {
   const float dt = static_cast<float>(engine::Time::deltaTime());
   const carkit::DriveCommand command = held_ ? heldCommand_ : input.Read();
   carkit::StepHandling(tuning, state_, *body, command, dt);
+  if (state_.bumps != heardKnocks_) {
+    heardKnocks_ = state_.bumps;
+    carkit::Knock::Play(knockSource.get(), state_.lastBump);
+  }
 
   const float speedShare = engine::Clamp01(state_.speed / std::max(0.1f, leanFullSpeed));
   const float target = engine::Clamp(maxLean * state_.steer * speedShare, -89, 89);
@@ -111,6 +117,7 @@ void BikeController::Update() {
 
 void BikeController::OnDisable() {
   state_ = {};
+  heardKnocks_ = 0;
   lean_ = 0;
   ApplyLean();
   if (auto* body = GetComponent<engine::Rigidbody>()) {
@@ -140,7 +147,9 @@ void BikeController::Describe(engine::TypeBuilder<BikeController>& t) {
       .Getter("engineSound", [](const BikeController& b) { return b.engineSoundOn(); })
       .Field("maxLean", &BikeController::maxLean)
       .Field("leanRoot", &BikeController::leanRoot)
-      .Field("engineSource", &BikeController::engineSource);
+      .Field("engineSource", &BikeController::engineSource)
+      .Field("knockSource", &BikeController::knockSource)
+      .Getter("knocks", [](const BikeController& b) { return b.state().bumps; });
 }
 
 }  // namespace bikekit

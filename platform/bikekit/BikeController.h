@@ -4,7 +4,8 @@
 //
 // The lean tilts the bike's model (leanRoot, by default the bike's first child) about its
 // forward axis, so the physics body, which only knows the heading, never sees it. The engine
-// sound is switched apart from driving: whoever mounts the rider turns it on.
+// sound is switched apart from driving: whoever mounts the rider turns it on. A knock against a
+// wall is heard (see carkit::Knock).
 
 #include <memory>
 
@@ -43,6 +44,8 @@ class BikeController : public engine::Behaviour {
   float engineVolume = 0.6f;
   // The source that plays the engine loop; one is added to the bike when none is set.
   engine::Ref<engine::AudioSource> engineSource;
+  // The source of the knock when the bike hits something; likewise added when unset.
+  engine::Ref<engine::AudioSource> knockSource;
 
   // As CarController::HoldInput.
   void HoldInput(float throttle, float steer);
@@ -84,6 +87,7 @@ class BikeController : public engine::Behaviour {
   engine::Ref<engine::Transform> leanRestOf_;  // whose rest rotation leanRest_ is
   bool engineOn_ = false;
   bool warnedNoBody_ = false;
+  int heardKnocks_ = 0;
 };
 
 }  // namespace bikekit

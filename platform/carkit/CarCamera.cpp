@@ -25,6 +25,8 @@ void CarCamera::OnEnable() {
 void CarCamera::LateUpdate() {
   engine::Transform* followed = Followed();
   if (!followed) return;
+  if (const auto* van = followed->gameObject().GetComponent<CarController>())
+    view_.WatchKnocks(van->state().bumps, van->state().lastBump);
   view_.Step(*followed, transform(), thirdPersonDistance, thirdPersonHeight, lookHeight,
              rotationDamping, static_cast<float>(engine::Time::deltaTime()));
 }

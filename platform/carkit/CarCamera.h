@@ -31,6 +31,9 @@ class CarCamera : public engine::Behaviour {
 
   static void Describe(engine::TypeBuilder<CarCamera>& t);
 
+  // How far a knock shakes the camera now, metres.
+  float shake() const { return view_.shake; }
+
   void OnEnable() override;
   void LateUpdate() override;
 

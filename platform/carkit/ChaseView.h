@@ -2,15 +2,16 @@
 // The chase view shared by the vehicles' follow cameras: the camera sits a fixed distance behind
 // and a fixed height above its target, and swings round after the target's heading with some
 // lag, so a turn shows the vehicle's flank for a moment instead of snapping; a building between
-// the vehicle and that spot pulls the camera in front of it. Header-only: the motorbike kit uses
-// it too.
+// the vehicle and that spot pulls the camera in front of it. A knock shakes it for a moment.
+// Header-only: the motorbike kit uses it too.
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/Math.h"
-#include "platform/engine/physics/Physics.h"
 #include "platform/engine/core/Transform.h"
+#include "platform/engine/physics/Physics.h"
 
 namespace carkit {
 
@@ -23,6 +24,21 @@ struct ChaseView {
   // In at once, back out at this share of the distance per second (see FreeLookRig).
   float pullOutRate = 2.5f;
   float shownShare = 1;
+  // Metres the camera is shaken by now; it dies away in about a third of a second.
+  float shake = 0;
+  float shakeClock = 0;
+  int seenKnocks = 0;
+
+  // A knock of the followed vehicle that took `speedLost` m/s: harder knocks shake more.
+  void Kick(float speedLost) {
+    shake = std::max(shake, std::clamp(speedLost * 0.03f, 0.08f, 0.35f));
+  }
+  // Kicks for each knock counted since the last call (the count starts again from 0 when the
+  // vehicle stops being driven).
+  void WatchKnocks(int knocks, float lastSpeedLost) {
+    if (knocks > seenKnocks) Kick(lastSpeedLost);
+    seenKnocks = knocks;
+  }
 
   // Places cam for this frame. damping: how quickly the heading catches up, per second (0 or
   // less snaps).
@@ -51,6 +67,16 @@ struct ChaseView {
             engine::PhysicsWorld::EaseShare(fresh ? -1 : shownShare, clear, pullOutRate, dt);
         spot = engine::PhysicsWorld::AtShare(look, spot, shownShare, pull);
       }
+    if (shake > 0.005f) {
+      shakeClock += dt;
+      const float t = shakeClock;
+      spot = spot +
+             engine::Vector3{std::sin(t * 57), std::sin(t * 73 + 1) * 0.6f, std::sin(t * 64 + 2)} *
+                 shake;
+      shake *= std::exp(-9 * dt);
+    } else {
+      shake = 0;
+    }
     cam.SetPosition(spot);
     cam.LookAt(look);
   }

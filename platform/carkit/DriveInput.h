@@ -11,11 +11,11 @@
 #include <string_view>
 
 #include "platform/engine/core/GameObject.h"
-#include "platform/engine/input/Input.h"
 #include "platform/engine/core/Log.h"
 #include "platform/engine/core/Ref.h"
-#include "platform/engine/ui/Selectable.h"
 #include "platform/engine/core/Transform.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/ui/Selectable.h"
 
 namespace carkit {
 

@@ -1,9 +1,9 @@
 #include "platform/carkit/DrivePanel.h"
 
 #include "platform/carkit/DriveInput.h"
-#include "platform/engine/ui/Button.h"
 #include "platform/engine/core/Color.h"
 #include "platform/engine/core/Engine.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"

@@ -287,6 +287,70 @@ TEST_F(VanTest, TheCarCameraFollowsWhicheverVanIsDriven) {
   EXPECT_NEAR(camObj->transform().position().x, 20, 1e-3f);
 }
 
+TEST_F(VanTest, TheEngineIsHeardWhileDrivenWithAPitchThatRisesWithSpeed) {
+  engine::AudioSource* source = car->engineSource.get();
+  ASSERT_NE(source, nullptr);
+  ASSERT_EQ(source->clip(), CarController::EngineLoop());
+  Frames();
+  EXPECT_TRUE(source->isPlaying()) << "a driven van's engine runs";
+  EXPECT_TRUE(source->loop);
+  const float idle = source->pitch;
+  EXPECT_NEAR(idle, car->idlePitch, 1e-4f);
+  car->HoldInput(1, 0);
+  Seconds(4);
+  EXPECT_GT(source->pitch, idle + 0.4f);
+  EXPECT_LE(source->pitch, car->topPitch + 1e-4f);
+  car->HoldInput(-1, 0);
+  while (car->speed() > 0.5f) Frames();
+  car->ReleaseInput();
+  Frames(2);
+  EXPECT_LT(source->pitch, idle + 0.1f) << "it falls again as the van slows";
+
+  car->SetEnabled(false);
+  Frames();
+  EXPECT_FALSE(source->isPlaying()) << "parked, the engine is off";
+  car->SetEnabled(true);
+  Frames();
+  EXPECT_TRUE(source->isPlaying());
+}
+
+TEST_F(VanTest, TheEngineLoopHoldsWholeCyclesSoItJoinsWithoutASeam) {
+  auto clip = CarController::EngineLoop();
+  const size_t period = engine::AudioClip::kSampleRate / 45;
+  ASSERT_GT(clip->frames(), period);
+  EXPECT_EQ(clip->frames() % period, 0u);
+  for (size_t k : {size_t{0}, size_t{1}, size_t{100}, size_t{500}})
+    EXPECT_NEAR(clip->Sample(clip->frames() - period + k), clip->Sample(k), 2e-3f) << k;
+}
+
+// A knock into a wall is heard from the vehicle and shakes the follow camera for a moment; a
+// gentle push against the wall is neither.
+TEST_F(VanTest, AKnockIsHeardAndShakesTheCameraForAMoment) {
+  engine::GameObject* camObj = Make("CarCamera");
+  camObj->AddComponent<engine::Camera>();
+  auto* cam = camObj->AddComponent<CarCamera>();
+  Wall({0, 0, 30}, {20, 3, 1});
+  engine::AudioSource* knock = car->knockSource.get();
+  ASSERT_NE(knock, nullptr);
+  car->HoldInput(1, 0);
+  int frames = 0;
+  while (car->state().bumps == 0 && frames++ < 600) Frames();
+  ASSERT_EQ(car->state().bumps, 1);
+  EXPECT_TRUE(knock->isPlaying());
+  EXPECT_GT(knock->volume, 0.9f) << "a knock at " << car->state().lastBump << " m/s is loud";
+  Frames();
+  EXPECT_GT(cam->shake(), 0.1f);
+  Seconds(0.6);
+  EXPECT_EQ(cam->shake(), 0) << "the shake has died away";
+
+  SCOPED_TRACE("creeping into the wall is no knock");
+  const int before = car->state().bumps;
+  car->HoldInput(0.3f, 0);
+  Seconds(3);
+  EXPECT_EQ(car->state().bumps, before);
+  EXPECT_EQ(cam->shake(), 0);
+}
+
 class BikeTest : public KitsTest {
  protected:
   BikeTest() {
@@ -389,6 +453,22 @@ TEST_F(BikeTest, TheEngineLoopHoldsWholeCyclesSoItJoinsWithoutASeam) {
   // The last cycle is the first one again, so the loop's end runs on into its start.
   for (size_t k : {size_t{0}, size_t{1}, size_t{100}, size_t{500}})
     EXPECT_NEAR(clip->Sample(clip->frames() - period + k), clip->Sample(k), 2e-3f) << k;
+}
+
+TEST_F(BikeTest, AKnockIsHeardAndShakesTheBikeCamera) {
+  engine::GameObject* main = Make("Main Camera");
+  main->AddComponent<engine::Camera>();
+  auto* cam = main->AddComponent<BikeCamera>();
+  cam->target = &bike->transform();
+  Wall({0, 0, 25}, {20, 3, 1});
+  rider->HoldInput(1, 0);
+  int frames = 0;
+  while (rider->state().bumps == 0 && frames++ < 600) Frames();
+  ASSERT_EQ(rider->state().bumps, 1);
+  EXPECT_TRUE(rider->knockSource->isPlaying());
+  Frames();
+  EXPECT_GT(cam->shake(), 0.1f);
+  EXPECT_LT(bike->transform().position().z, 25 - 0.5f - 1) << "the nose stays out of the wall";
 }
 
 TEST_F(BikeTest, TheBikeCameraStaysBehindItsTarget) {
