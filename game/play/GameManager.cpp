@@ -162,9 +162,23 @@ void GameManager::StartLoadLevel() {
 
 void GameManager::EndPreviousAttempt() {
   if (levelState) levelState->EndSequences();
-  if (levelManager) levelManager->StopAllCoroutines();
+  if (levelManager) {
+    levelManager->StopAllCoroutines();
+    // A restart from the failure panel is a new attempt, not a failed one.
+    levelManager->levelFailed = false;
+  }
   if (uiManager) uiManager->StopCountUps();
   if (levelTimer) levelTimer->StopTimer();
+  HidePanels();
+}
+
+void GameManager::HidePanels() {
+  HideLevelCompletePanel();
+  if (!uiManager) return;
+  for (const engine::Ref<engine::GameObject>* panel :
+       {&uiManager->pausePanel, &uiManager->levelFailedPanel, &uiManager->gameCompletePanel,
+        &uiManager->earnCoinPanel, &uiManager->alertPanel})
+    Show(*panel, false);
 }
 
 engine::Routine GameManager::LoadLevel() {
@@ -304,6 +318,8 @@ void GameManager::StartLevel(bool isLevelComplete) {
   engine::Time::SetTimeScale(1);
   if (uiManager) Show(uiManager->levelFailedPanel, false);
   HideLevelCompletePanel();
+  // The game-complete panel's Replay comes here too, and must not leave that panel over the level.
+  if (uiManager) Show(uiManager->gameCompletePanel, false);
   StartLoadLevel();
   LogEvent("LevelReStarted_Level_", levelManager ? levelManager->CurrentLevel() : 0);
 }
@@ -371,7 +387,8 @@ void GameManager::ReviveGame() {
   const CheckPoint* current = levelManager ? levelManager->CurrentCheckPoint() : nullptr;
   if (current && current->checkPointState == CheckPoint::State::DELIVER_ITEM) {
     if (vehicleController) vehicleController->CurrentVehicleStatus(true);
-  } else if (settingManager) {
+  } else if (settingManager && !(levelState && levelState->SequenceUnderway())) {
+    // A sequence that was held by the failure goes on and frees the cook at its own end.
     settingManager->allowPlayerControls = true;
   }
   if (levelTimer) levelTimer->SetLevelTime(60, true);

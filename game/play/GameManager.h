@@ -84,6 +84,7 @@ class GameManager : public engine::Behaviour, public ICheckPointComplete {
   engine::Routine LoadLevel();
   void StartLoadLevel();
   void EndPreviousAttempt();
+  void HidePanels();
   void RewardedVideoCompele();
   void ReviveGame();
   void SetAlertPanel(const std::string& title, const std::string& message);

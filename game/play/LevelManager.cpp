@@ -196,7 +196,8 @@ engine::Routine LevelManager::SetLevelCompleteOrFail(bool isLevelFailed) {
     }
     levelFailed = true;
     co_await engine::WaitForSeconds(0.5);
-    if (!owner) co_return;
+    // Revived in the meantime: freezing now would hold the cook the revive has just freed.
+    if (!owner || !levelFailed) co_return;
     if (owner->settingManager) owner->settingManager->allowPlayerControls = false;
     if (owner->vehicleController) owner->vehicleController->CurrentVehicleStatus(false);
     co_return;

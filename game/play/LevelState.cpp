@@ -52,6 +52,7 @@ void LevelState::SetLevelState() {
   GameManager* manager = GameManager::Instance();
   switch (current->checkPointState) {
     case State::PICK_ITEM:
+      sequenceUnderway_ = true;
       StartCoroutine(PickItem());
       break;
     case State::DROP_ITEM_IN_BOX:
@@ -61,6 +62,7 @@ void LevelState::SetLevelState() {
       levels->AddLevelProgress();
       break;
     case State::DRIVE_VEHICLE:
+      sequenceUnderway_ = true;
       StartCoroutine(SetVehicleToDrive());
       break;
     case State::DELIVER_ITEM:
@@ -71,6 +73,7 @@ void LevelState::SetLevelState() {
       SoundEffects::Play(Sfx::PickUp);
       break;
     case State::ITEM_DELIVERED:
+      sequenceUnderway_ = true;
       StartCoroutine(HandOverItem());
       SetCheckPointToPosition();
       break;
@@ -163,8 +166,14 @@ void LevelState::SetPlayer(bool status, bool isNewLevel) {
   }
 }
 
+void LevelState::MoveRouteOn() {
+  sequenceUnderway_ = false;
+  if (levelManager) levelManager->AddLevelProgress();
+}
+
 void LevelState::EndSequences() {
   StopAllCoroutines();
+  sequenceUnderway_ = false;
   if (engine::Transform* needle = clockNeedle.get()) {
     tween::Tween::Cancel(&needle->gameObject());
     needle->SetLocalRotation(engine::Quaternion::identity());
@@ -180,6 +189,7 @@ engine::Routine LevelState::PickItem() {
   if (!manager) co_return;
   if (manager->settingManager) manager->settingManager->allowPlayerControls = false;
   co_await engine::WaitForSeconds(0.75);
+  co_await WhileLevelFailed();
   manager = GameManager::Instance();
   if (!manager || !manager->gameModels) co_return;
   if (manager->settingManager) manager->settingManager->SetClockCamera(true);
@@ -229,17 +239,18 @@ engine::Routine LevelState::ActiveLevelProbes() {
     dish = level->probeItems[static_cast<size_t>(level->currentProbe)];
   if (dish) dish->SetActive(true);
   co_await engine::WaitForSeconds(1);
+  // A failure in this second keeps the dish on the counter and the cook still until a revive.
+  co_await WhileLevelFailed();
   SetPropInPlayerHand(true);
   SoundEffects::Play(Sfx::PickUp);
-  co_await WhileLevelFailed();
-  if (levelManager) levelManager->AddLevelProgress();
   if (dish) dish->SetActive(false);
+  MoveRouteOn();
 }
 
 engine::Routine LevelState::SetVehicleToDrive() {
   co_await engine::WaitForSeconds(0.75);
   co_await WhileLevelFailed();
-  if (levelManager) levelManager->AddLevelProgress();
+  MoveRouteOn();
   GameManager* manager = GameManager::Instance();
   if (!manager) co_return;
   VehicleController* vehicles = manager->vehicleController.get();
@@ -256,6 +267,7 @@ engine::Routine LevelState::SetVehicleToDrive() {
 
 engine::Routine LevelState::HandOverItem() {
   co_await engine::WaitForSeconds(0.75);
+  co_await WhileLevelFailed();
   GameManager* manager = GameManager::Instance();
   if (!manager) co_return;
   if (manager->gameModels)
@@ -265,6 +277,8 @@ engine::Routine LevelState::HandOverItem() {
   SetPropInCustomerHand();
   SoundEffects::Play(Sfx::HandOver);
   co_await engine::WaitForSeconds(1);
+  // A failure here keeps the cook still and the route where it is until a revive.
+  co_await WhileLevelFailed();
   manager = GameManager::Instance();
   LevelManager::Level* level = levelManager ? levelManager->CurrentRecord() : nullptr;
   if (!manager || !level) co_return;
@@ -272,8 +286,7 @@ engine::Routine LevelState::HandOverItem() {
   if (manager->gameModels && level->customerToDeliver < manager->gameModels->CustomerCount() &&
       manager->settingManager)
     manager->settingManager->allowPlayerControls = true;
-  co_await WhileLevelFailed();
-  if (levelManager) levelManager->AddLevelProgress();
+  MoveRouteOn();
 }
 
 void LevelState::SetPropInPlayerHand(bool status) {

@@ -26,6 +26,9 @@ class LevelState : public engine::Behaviour {
   // Ends every sequence of the attempt under way and the clock hand's turn, and puts the hand
   // back, so that nothing left over acts on the next attempt's route.
   void EndSequences();
+  // True from reaching a checkpoint whose action is a timed sequence until that sequence moves
+  // the route on; the sequence, not a revive, decides when the cook may move again.
+  bool SequenceUnderway() const { return sequenceUnderway_; }
 
   void Start() override;
 
@@ -41,6 +44,7 @@ class LevelState : public engine::Behaviour {
   // lets it go on, a new attempt ends it.
   engine::Routine WhileLevelFailed();
   void OnClockSwept();
+  void MoveRouteOn();
 
   void SetCheckPointToPosition();
   void SetNavigator(engine::GameObject* player);
@@ -53,6 +57,7 @@ class LevelState : public engine::Behaviour {
 
   engine::Ref<engine::GameObject> clock;
   engine::Ref<engine::Transform> clockNeedle;
+  bool sequenceUnderway_ = false;
 };
 
 }  // namespace game

@@ -7,7 +7,9 @@
 #include "game/play/GameManager.h"
 #include "game/play/LevelManager.h"
 #include "game/play/LevelState.h"
+#include "game/world/CustomerController.h"
 #include "game/world/SettingManager.h"
+#include "platform/engine/animation/Animator.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/Renderer.h"
 
@@ -110,8 +112,14 @@ void GameModels::InitializeModels() {
   GameManager* manager = GameManager::Instance();
   if (manager && manager->levelState) manager->levelState->SetPlayer(true, true);
   if (manager && manager->settingManager) manager->settingManager->SetCameraToPlayer();
+  // What an interrupted attempt left out goes back: the dish on the counter, the box carried
+  // away from the kitchen, the customer holding the last dish.
+  for (const engine::Ref<engine::GameObject>& dish : level->probeItems)
+    if (dish) dish->SetActive(false);
   Place(CurrentDish(), Child(spots, 1));
   if (playerFoodBox) playerFoodBox->SetActive(false);
+  if (foodBox) foodBox->SetActive(true);
+  ResetCustomers();
   engine::Transform* vehicleSpots = Child(spots, 2);
   for (int i = 0; vehicleSpots && i < vehicleSpots->childCount() && i < 4; ++i)
     Place(vehicles[static_cast<size_t>(i)].get(), vehicleSpots->GetChild(i));
@@ -122,6 +130,22 @@ void GameModels::InitializeModels() {
   }
   SetCustomers();
   SetModelTextures();
+}
+
+void GameModels::ResetCustomers() {
+  if (!customers) return;
+  engine::Transform& groups = customers->transform();
+  for (int g = 0; g < groups.childCount(); ++g)
+    for (int i = 0; i < groups.GetChild(g)->childCount(); ++i) {
+      engine::GameObject& customer = groups.GetChild(g)->GetChild(i)->gameObject();
+      if (customer.transform().childCount() > 0)
+        customer.transform().GetChild(0)->gameObject().SetActive(false);
+      if (auto* look = customer.GetComponent<CustomerController>()) look->LookAtPlayer(nullptr);
+      if (auto* animator = customer.GetComponent<engine::Animator>())
+        for (const char* layer : {"LeftHold", "RightHold"})
+          if (int index = animator->GetLayerIndex(layer); index >= 0)
+            animator->SetLayerWeight(index, 0);
+    }
 }
 
 void GameModels::SetCustomers() {

@@ -53,6 +53,7 @@ class GameModels : public engine::Behaviour {
 
  private:
   void SetCustomers();
+  void ResetCustomers();
   void SetModelTextures();
   engine::GameObject* LevelCustomers();
   engine::GameObject* CurrentDish();

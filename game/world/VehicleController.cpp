@@ -9,8 +9,8 @@
 #include "platform/bikekit/BikeController.h"
 #include "platform/carkit/CarController.h"
 #include "platform/engine/core/Log.h"
-#include "platform/engine/storage/Prefs.h"
 #include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/storage/Prefs.h"
 
 namespace game {
 
@@ -102,6 +102,15 @@ void VehicleController::InitializeVehicles(engine::Transform* vehicle, bool stat
 }
 
 void VehicleController::LoadVehicle() {
+  // A restart can come while riding: every vehicle is parked, silent and hidden again first.
+  for (int i = 0; i < transform().childCount(); ++i) {
+    engine::Transform* vehicle = transform().GetChild(i);
+    InitializeVehicles(vehicle, false, false);
+    if (auto* body = vehicle->gameObject().GetComponent<engine::Rigidbody>()) {
+      body->SetVelocity({});
+      body->SetAngularVelocity({});
+    }
+  }
   engine::Transform* selected = Selected();
   if (!selected) return;
   currentVehicle = &selected->gameObject();

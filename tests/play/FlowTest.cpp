@@ -332,9 +332,71 @@ TEST_F(FlowTest, HandOverAfterAFailureMovesOnOnlyAfterTheRevive) {
   EXPECT_FALSE(ui->levelCompletePanel->activeSelf());
   manager->ContinueGame();
   GenericSingletonClass<TavrinSDK>::Instance()->OnRewardAdReward.Raise();
-  RunFor(1);
+  // The hand-over goes on from where the failure held it (a frame to notice the revive), then the
+  // customer's second, then the result.
+  RunFor(1.25);
   EXPECT_EQ(engine::Prefs::GetInt(GameConstants::COINS_EARNED), 140);
+  RunFor(0.5);
   EXPECT_TRUE(ui->levelCompletePanel->activeSelf());
+}
+
+// A failure at any moment of a sequence used to let a later step of it hand the dish over or free
+// the cook under the failure panel. Each case fails `failAfter` seconds after reaching the
+// `reached`-th checkpoint; the cook stays still and the route stays put until a revive, and the
+// level can then be won.
+TEST_F(FlowTest, FailureAtEachStepOfASequenceHoldsItUntilARevive) {
+  struct Case {
+    const char* name;
+    int customers;
+    int reached;
+    double failAfter;
+  };
+  const Case cases[] = {
+      {"pick-up, before the clock", 1, 1, 0.5},
+      {"pick-up, clock sweeping", 1, 1, 5},
+      {"pick-up, dish on the counter", 1, 1, 11.25},
+      {"getting on", 1, 3, 0.5},
+      {"hand-over, reaching the customer", 1, 5, 0.5},
+      {"hand-over, customer holding the dish", 1, 5, 1.25},
+      {"first of two hand-overs, reaching the customer", 2, 5, 0.5},
+      {"first of two hand-overs, customer holding the dish", 2, 5, 1.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_.reset();
+    TaskHandler::tasks.clear();
+    engine_ = std::make_unique<engine::Engine>();
+    engine::Prefs::Install(nullptr);
+    engine::Prefs::SetInt(GameConstants::SELECTED_VEHICLE, 2);
+    engine::Prefs::SetInt(GameConstants::VAN1_PURCHASED, 1);
+    BuildAndShowOrder({{.levelTime = 90, .customers = c.customers}, {}});
+    AcceptOrder();
+    for (int i = 0; i < c.reached; ++i) {
+      ReachCurrent();
+      if (i + 1 == c.reached) break;
+      for (int guard = 0; guard < 60 && !levels->CurrentCheckPoint()->checkPoint->activeSelf();
+           ++guard)
+        Frames(1, kQuarter);
+    }
+    RunFor(c.failAfter);
+    ASSERT_FALSE(levels->levelFailed);
+    const int route = CurrentCheckPoint();
+    const bool riding = !models->player->activeSelf();
+    levels->LevelFailed();
+    RunFor(0.5);
+    for (int frame = 0; frame < 80; ++frame) {
+      Frames(1, kQuarter);
+      ASSERT_FALSE(settings->allowPlayerControls) << "freed at frame " << frame;
+      ASSERT_EQ(CurrentCheckPoint(), route) << "moved on at frame " << frame;
+    }
+    EXPECT_FALSE(Prop("Trifle")->activeSelf() && route == 0) << "dish handed out";
+    EXPECT_EQ(!models->player->activeSelf(), riding);
+    manager->ContinueGame();
+    GenericSingletonClass<TavrinSDK>::Instance()->OnRewardAdReward.Raise();
+    CompleteRoute();
+    RunFor(1);
+    EXPECT_TRUE(ui->levelCompletePanel->activeSelf());
+  }
 }
 
 // A restart ends the old attempt's sequences, the clock hand's turn and the countdown, so nothing
@@ -403,6 +465,7 @@ TEST_F(FlowTest, AfterTheLastLevelNextDoesNothingAndReplayStepsBack) {
   EXPECT_EQ(Events().size(), events);
   EXPECT_EQ(levels->CurrentLevel(), 1);
   manager->StartLevel(true);
+  EXPECT_FALSE(ui->gameCompletePanel->activeSelf()) << "Replay plays under the game-complete panel";
   RunFor(1.25);
   EXPECT_EQ(levels->CurrentLevel(), 0);
   EXPECT_EQ(CurrentCheckPoint(), 0);

@@ -5,14 +5,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "game/play/Reach.h"
 #include "game/progress/GameConstants.h"
 #include "game/scenes/GamePlayLevels.h"
 #include "game/scenes/GamePlayScene.h"
-#include "platform/engine/ui/Button.h"
+#include "platform/bikekit/BikeController.h"
 #include "platform/engine/content/Content.h"
+#include "platform/engine/ui/Button.h"
 #include "tests/play/PlayFixture.h"
 
 namespace game::testing {
@@ -173,6 +176,181 @@ TEST_F(GamePlaySceneTest, BuiltSceneLoadsTheFirstLevelAndItsButtonsReachTheContr
   engine_->FindByPath("Canvas/PausePanel/ResumeButton")->GetComponent<engine::Button>()->Press();
   EXPECT_FALSE(gm->uiManager->pausePanel->activeSelf());
   EXPECT_EQ(engine_->timeScale(), 1);
+}
+
+// What a player could tell apart between two moments of the play scene: which objects show,
+// which components run, the bodies' locks, the engine sound, the particles, where the cook,
+// the vehicles and the food box stand, the hold pose, the control and camera flags.
+class RestartTest : public PlayTest {
+ protected:
+  void LoadPlayScene(int level) {
+    engine_.reset();
+    TaskHandler::tasks.clear();
+    engine_ = std::make_unique<engine::Engine>();
+    engine_->RegisterScene("GamePlay", 5, BuildGamePlayScene);
+    engine_->RegisterScene("MenuScene", 1, [](engine::Scene&) {});
+    engine::Prefs::SetInt(GameConstants::SELECTED_LEVEL, level);
+    ASSERT_TRUE(engine_->LoadScene("GamePlay"));
+    Frames(1);
+  }
+  // From the start of a level load to its order alert, as a fresh load and a restart both run.
+  void RunToOrder() { RunFor(1.25); }
+
+  static std::string Round(engine::Vector3 v) {
+    auto r = [](float f) { return std::to_string(std::lround(f * 100)); };
+    return r(v.x) + "," + r(v.y) + "," + r(v.z);
+  }
+  static void Walk(engine::GameObject& o, const std::string& path,
+                   std::map<std::string, std::string>& out) {
+    out[path] = o.activeSelf() ? "shown" : "hidden";
+    for (const auto& c : o.components()) {
+      std::string key = path + "#" + std::string(c->TypeName());
+      if (auto* b = dynamic_cast<engine::Behaviour*>(c.get()))
+        out[key] = b->enabled() ? "on" : "off";
+      if (auto* body = dynamic_cast<engine::Rigidbody*>(c.get()))
+        out[key + ".constraints"] = std::to_string(body->constraints());
+      if (auto* effect = dynamic_cast<engine::ParticleSystem*>(c.get()))
+        out[key + ".playing"] = effect->isPlaying() ? "yes" : "no";
+      if (auto* bike = dynamic_cast<bikekit::BikeController*>(c.get()))
+        out[key + ".engineSound"] = bike->engineSoundOn() ? "on" : "off";
+      if (auto* animator = dynamic_cast<engine::Animator*>(c.get()))
+        for (const char* layer : {"LeftHold", "RightHold"})
+          if (int i = animator->GetLayerIndex(layer); i >= 0)
+            out[key + "." + layer] = std::to_string(animator->GetLayerWeight(i));
+    }
+    engine::Transform& t = o.transform();
+    for (int i = 0; i < t.childCount(); ++i) {
+      engine::GameObject& child = t.GetChild(i)->gameObject();
+      Walk(child, path + "/" + child.name, out);
+    }
+  }
+  std::map<std::string, std::string> Snapshot() {
+    std::map<std::string, std::string> out;
+    for (engine::GameObject* root : engine_->activeScene()->rootObjects())
+      Walk(*root, root->name, out);
+    GameManager* gm = GameManager::Instance();
+    EXPECT_NE(gm, nullptr);
+    if (!gm) return out;
+    out["cook.position"] = Round(gm->gameModels->player->transform().position());
+    out["cook.parent"] = gm->gameModels->player->transform().parent() ? "vehicle" : "none";
+    out["foodBox.position"] = Round(gm->gameModels->foodBox->transform().position());
+    for (const auto& v : gm->gameModels->vehicles)
+      if (v) out[v->name + ".position"] = Round(v->transform().position());
+    out["allowPlayerControls"] = gm->settingManager->allowPlayerControls ? "yes" : "no";
+    out["allowWalk"] = gm->playerController->allowWalk ? "yes" : "no";
+    out["levelFailed"] = gm->levelManager->levelFailed ? "yes" : "no";
+    out["checkPoint"] = std::to_string(gm->levelManager->CurrentRecord()->currentCheckPoint);
+    out["customerToDeliver"] = std::to_string(gm->levelManager->CurrentRecord()->customerToDeliver);
+    out["timeScale"] = std::to_string(engine_->timeScale());
+    return out;
+  }
+  static std::string Differences(const std::map<std::string, std::string>& want,
+                                 const std::map<std::string, std::string>& got) {
+    std::string out;
+    for (const auto& [key, value] : want) {
+      auto it = got.find(key);
+      std::string other = it == got.end() ? "<missing>" : it->second;
+      if (other != value) out += "  " + key + ": fresh " + value + ", now " + other + "\n";
+    }
+    // Objects made since (the mini-map's pool of route lines) count only when they show.
+    for (const auto& [key, value] : got) {
+      auto object = got.find(key.substr(0, key.find('#')));
+      if (!want.count(key) && object != got.end() && object->second != "hidden")
+        out += "  " + key + ": only now, " + value + "\n";
+    }
+    return out;
+  }
+  // Reaches the current checkpoint as the driver's `reach` does, through the physics step.
+  void ReachNow() {
+    ASSERT_EQ(Reach(), "");
+    Frames(2);
+  }
+  // Reaches checkpoints until `count` have been completed, letting each sequence finish.
+  void CompleteCheckpoints(int count) {
+    LevelManager* levels = GameManager::Instance()->levelManager.get();
+    for (int done = 0; done < count; ++done) {
+      ReachNow();
+      for (int guard = 0; guard < 80 && !levels->CurrentCheckPoint()->checkPoint->activeSelf();
+           ++guard)
+        RunFor(0.25);
+    }
+  }
+};
+
+// A restart (from the pause or the failure panel) and Next used to leave the old attempt behind:
+// the food box gone from the kitchen, the dish on the counter, the vehicle drivable with its
+// engine running. From every step of the route they now give exactly a fresh load's state.
+TEST_F(RestartTest, RestartAndNextFromEveryStepGiveAFreshLoadsState) {
+  engine::Prefs::Install(nullptr);
+  std::map<int, std::map<std::string, std::string>> fresh;
+  for (int level : {0, 1}) {
+    LoadPlayScene(level);
+    RunToOrder();
+    fresh[level] = Snapshot();
+  }
+  struct Case {
+    const char* name;
+    int reached;        // checkpoints completed, each sequence run to its end
+    bool reachOneMore;  // then reach the next and stop `after` seconds into its action
+    double after;
+    enum { Pause, Fail, Win, WinReplay } how;
+  };
+  const Case cases[] = {
+      {"walking to the kitchen machine", 0, false, 0, Case::Pause},
+      {"clock sweeping", 0, true, 5, Case::Pause},
+      {"dish on the counter", 0, true, 11.25, Case::Pause},
+      {"dish in hand", 1, false, 0, Case::Pause},
+      {"food box carried", 2, false, 0, Case::Pause},
+      {"getting on", 2, true, 0.5, Case::Pause},
+      {"riding", 3, false, 0, Case::Pause},
+      {"riding, failed", 3, false, 0, Case::Fail},
+      {"walking to the customer", 4, false, 0, Case::Pause},
+      {"customer holding the dish", 4, true, 1.25, Case::Pause},
+      {"after the win, Next", 5, false, 0, Case::Win},
+      {"after the win, Replay", 5, false, 0, Case::WinReplay},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Prefs::Install(nullptr);
+    LoadPlayScene(0);
+    RunToOrder();
+    GameManager* gm = GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    gm->DismissDescriptionPanel();
+    ASSERT_TRUE(gm->levelTimer->isRunning());
+    CompleteCheckpoints(c.reached);
+    if (c.reachOneMore) {
+      ReachNow();
+      RunFor(c.after);
+    }
+    int expectLevel = 0;
+    switch (c.how) {
+      case Case::Pause:
+        gm->PauseGame();
+        Frames(2);
+        gm->StartLevel(false);
+        break;
+      case Case::Fail:
+        gm->levelManager->LevelFailed();
+        RunFor(1);
+        ASSERT_TRUE(gm->uiManager->levelFailedPanel->activeSelf());
+        gm->StartLevel(false);
+        break;
+      case Case::Win:
+      case Case::WinReplay:
+        RunFor(1);
+        ASSERT_TRUE(gm->uiManager->levelCompletePanel->activeSelf());
+        if (c.how == Case::Win) {
+          gm->NextLevel();
+          expectLevel = 1;
+        } else {
+          gm->StartLevel(true);
+        }
+        break;
+    }
+    RunToOrder();
+    EXPECT_EQ(Differences(fresh[expectLevel], Snapshot()), "");
+  }
 }
 
 // The program itself, through the driver (reach, wait, call, tap, print): levels 1, 3 and 6 from
