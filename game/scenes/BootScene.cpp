@@ -4,8 +4,8 @@
 #include "game/scenes/MenuSettings.h"
 #include "game/screens/Loading.h"
 #include "game/screens/MenuNavigator.h"
-#include "platform/engine/ui/Image.h"
 #include "platform/engine/core/Transform.h"
+#include "platform/engine/ui/Image.h"
 
 namespace game {
 

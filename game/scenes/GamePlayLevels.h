@@ -13,9 +13,9 @@
 #include "game/play/CheckPoint.h"
 #include "game/play/LevelManager.h"
 #include "platform/engine/animation/AnimatorController.h"
+#include "platform/engine/content/Prefab.h"
 #include "platform/engine/core/Color.h"
 #include "platform/engine/core/Math.h"
-#include "platform/engine/content/Prefab.h"
 #include "platform/navigator/RoadGraph.h"
 
 namespace engine {

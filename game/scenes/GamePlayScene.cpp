@@ -14,6 +14,7 @@
 #include "game/play/UIManager.h"
 #include "game/progress/GameConstants.h"
 #include "game/scenes/GamePlayLevels.h"
+#include "game/scenes/MenuSceneKit.h"
 #include "game/screens/LevelLoader.h"
 #include "game/screens/RewardAdWait.h"
 #include "game/world/AudioManager.h"
@@ -55,6 +56,7 @@
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/icons/Icons.h"
 #include "platform/joystick/Joystick.h"
 #include "platform/navigator/MiniMap.h"
 #include "platform/navigator/RouteGuide.h"
@@ -187,13 +189,17 @@ GameObject* Panel(Transform& parent, const std::string& name, Vector2 size, Colo
   return &rt->gameObject();
 }
 
-// A coin: a round gold disc.
+// A coin: the icon set's, in its own colours.
 GameObject* Coin(Transform& parent, const std::string& name, Vector2 position, float size = 70) {
-  engine::RectTransform* rt = Rect(parent, name, position, {size, size});
-  auto* image = rt->gameObject().AddComponent<engine::Image>();
-  image->SetColor(Color::Hex(0xffc93c));
-  image->SetCornerRadius(size / 2);
-  return &rt->gameObject();
+  engine::Image* coin =
+      icons::Add(parent, icons::kCoin, size, Color::white(), position.x, position.y);
+  coin->gameObject().name = name;
+  return &coin->gameObject();
+}
+
+engine::Button* Iconed(engine::Button* button, std::string_view icon) {
+  MenuSceneKit::WithIcon(*button, icon);
+  return button;
 }
 
 engine::Text* Label(Transform& parent, const std::string& name, const std::string& text,
@@ -463,8 +469,10 @@ void BuildGamePlayScene(engine::Scene&) {
   GameObject* hud = Make("HUD", &canvas);
   hud->AddComponent<engine::RectTransform>()->Stretch();
   ui->timerTxt = Label(hud->transform(), "Timer", "00:00", {0, 470}, {360, 110}, 80);
-  engine::Button* pauseButton =
-      ButtonTo(hud->transform(), "PauseButton", "II", {}, manager, "PauseGame");
+  engine::Button* pauseButton = Iconed(
+      ButtonTo(hud->transform(), "PauseButton", "", {}, manager, "PauseGame"), icons::kPause);
+  pauseButton->GetComponent<engine::RectTransform>()->SetSizeDelta({130, 130});
+  pauseButton->GetComponent<engine::Image>()->SetCornerRadius(65);
   ToCorner(*pauseButton->gameObject().GetComponent<engine::RectTransform>(), {0, 1}, {40, -30});
   GameObject* playerControls = Make("PlayerControls", &canvas);
   playerControls->AddComponent<engine::RectTransform>()->Stretch();
@@ -495,26 +503,34 @@ void BuildGamePlayScene(engine::Scene&) {
   ui->alertTitleTxt =
       Label(alert->transform(), "Title", "Level Objective", {0, 220}, {1000, 100}, 64);
   ui->alertDescriptionTxt = Label(alert->transform(), "Message", "", {0, 20}, {1000, 300});
-  ButtonTo(alert->transform(), "OkButton", "OK", {0, -230}, manager, "DismissDescriptionPanel");
+  Iconed(
+      ButtonTo(alert->transform(), "OkButton", "OK", {0, -230}, manager, "DismissDescriptionPanel"),
+      icons::kTick);
 
   GameObject* pause = Panel(canvas, "PausePanel", {900, 860}, Color::Hex(0xfff3e0));
   ui->pausePanel = pause;
   Label(pause->transform(), "Title", "Paused", {0, 335}, {800, 100}, 64);
   ui->pauseCoinTxt = Balance(pause->transform(), 230);
-  ButtonTo(pause->transform(), "ResumeButton", "Resume", {0, 100}, manager, "ResumeGame");
-  ButtonTo(pause->transform(), "RestartButton", "Restart", {0, -40}, manager, "StartLevel",
-           {"false"});
-  ButtonTo(pause->transform(), "MenuButton", "Menu", {0, -180}, manager, "OpenScene",
-           {GameConstants::MENU_SCENE});
-  ButtonTo(pause->transform(), "QuitButton", "Quit", {0, -320}, manager, "ExitGame");
+  Iconed(ButtonTo(pause->transform(), "ResumeButton", "Resume", {0, 100}, manager, "ResumeGame"),
+         icons::kPlay);
+  Iconed(ButtonTo(pause->transform(), "RestartButton", "Restart", {0, -40}, manager, "StartLevel",
+                  {"false"}),
+         icons::kRestart);
+  Iconed(ButtonTo(pause->transform(), "MenuButton", "Menu", {0, -180}, manager, "OpenScene",
+                  {GameConstants::MENU_SCENE}),
+         icons::kHome);
+  Iconed(ButtonTo(pause->transform(), "QuitButton", "Quit", {0, -320}, manager, "ExitGame"),
+         icons::kClose);
 
   GameObject* failed = Panel(canvas, "LevelFailedPanel", {900, 700}, Color::Hex(0xfde2e4));
   ui->levelFailedPanel = failed;
   Label(failed->transform(), "Title", "Time's up", {0, 250}, {800, 100}, 64);
   ui->failCoinTxt = Balance(failed->transform(), 130);
-  ButtonTo(failed->transform(), "ReviveButton", "Revive", {0, -20}, manager, "ContinueGame");
-  ButtonTo(failed->transform(), "RestartButton", "Restart", {0, -170}, manager, "StartLevel",
-           {"false"});
+  Iconed(ButtonTo(failed->transform(), "ReviveButton", "Revive", {0, -20}, manager, "ContinueGame"),
+         icons::kVideo);
+  Iconed(ButtonTo(failed->transform(), "RestartButton", "Restart", {0, -170}, manager, "StartLevel",
+                  {"false"}),
+         icons::kRestart);
 
   GameObject* complete = Panel(canvas, "LevelCompletePanel", {1000, 900}, Color::Hex(0xe8f5e9));
   ui->levelCompletePanel = complete;
@@ -530,24 +546,30 @@ void BuildGamePlayScene(engine::Scene&) {
   ui->completeEarnedCoin->SetActive(false);
   ui->completeBonusCoin->SetActive(false);
   ui->completeTotalCoin->SetActive(false);
-  ButtonTo(c, "NextButton", "Next", {220, -300}, manager, "NextLevel");
-  ButtonTo(c, "ReplayButton", "Replay", {-220, -300}, manager, "StartLevel", {"true"});
+  Iconed(ButtonTo(c, "NextButton", "Next", {220, -300}, manager, "NextLevel"), icons::kNext);
+  Iconed(ButtonTo(c, "ReplayButton", "Replay", {-220, -300}, manager, "StartLevel", {"true"}),
+         icons::kRestart);
 
   GameObject* gameComplete = Panel(canvas, "GameCompletePanel", {1000, 700}, Color::Hex(0xe8f5e9));
   ui->gameCompletePanel = gameComplete;
   Label(gameComplete->transform(), "Title", "Every order delivered!", {0, 200}, {900, 100}, 60);
-  ButtonTo(gameComplete->transform(), "ReplayButton", "Replay", {-220, -150}, manager, "StartLevel",
-           {"true"});
-  ButtonTo(gameComplete->transform(), "MenuButton", "Menu", {220, -150}, manager, "OpenScene",
-           {GameConstants::MENU_SCENE});
+  Iconed(ButtonTo(gameComplete->transform(), "ReplayButton", "Replay", {-220, -150}, manager,
+                  "StartLevel", {"true"}),
+         icons::kRestart);
+  Iconed(ButtonTo(gameComplete->transform(), "MenuButton", "Menu", {220, -150}, manager,
+                  "OpenScene", {GameConstants::MENU_SCENE}),
+         icons::kHome);
 
   GameObject* earn = Panel(canvas, "EarnCoinPanel", {900, 500}, Color::Hex(0xfff3e0));
   ui->earnCoinPanel = earn;
   Label(earn->transform(), "Title", "Watch an ad for 50 coins", {0, 150}, {850, 100});
-  ButtonTo(earn->transform(), "WatchButton", "Watch", {0, -60}, manager, "AddRewardedCoin");
+  Iconed(ButtonTo(earn->transform(), "WatchButton", "Watch", {0, -60}, manager, "AddRewardedCoin"),
+         icons::kVideo);
 
   // The earn-coins button of the HUD opens that panel; no operation of the controller does.
-  engine::Button* openEarn = PlainButton(hud->transform(), "EarnCoinsButton", "+50", {});
+  engine::Button* openEarn =
+      Iconed(PlainButton(hud->transform(), "EarnCoinsButton", "+50", {}), icons::kCoin);
+  openEarn->GetComponent<engine::RectTransform>()->SetSizeDelta({220, 110});
   ToCorner(*openEarn->gameObject().GetComponent<engine::RectTransform>(), {0, 1}, {40, -170});
   engine::Ref<GameObject> earnPanel = earn;
   openEarn->onClick.Add(earn, "open", [earnPanel] {
@@ -582,8 +604,11 @@ void BuildGamePlayScene(engine::Scene&) {
                                    "No ad is ready. Try again later.", {0, 20}, {700, 200});
   failedText->gameObject().SetActive(false);
   dialog->loadFailedText = &failedText->gameObject();
-  engine::Button* cross =
-      ButtonTo(dialogObject->transform(), "CrossButton", "X", {300, 230}, dialog, "CancelDialog");
+  engine::Button* cross = Iconed(
+      ButtonTo(dialogObject->transform(), "CrossButton", "", {300, 230}, dialog, "CancelDialog"),
+      icons::kClose);
+  cross->GetComponent<engine::RectTransform>()->SetSizeDelta({120, 120});
+  cross->GetComponent<engine::Image>()->SetCornerRadius(60);
   cross->gameObject().SetActive(false);
   dialog->crossButton = &cross->gameObject();
 

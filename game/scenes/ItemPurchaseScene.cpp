@@ -4,12 +4,13 @@
 #include "game/screens/LevelLoader.h"
 #include "game/screens/MenuNavigator.h"
 #include "game/screens/RewardAdWait.h"
-#include "platform/engine/ui/Button.h"
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Transform.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
-#include "platform/engine/core/Transform.h"
+#include "platform/icons/Icons.h"
 
 namespace game {
 
@@ -102,15 +103,23 @@ void BuildItemPurchaseScene(engine::Scene&) {
   shop->backwardRect = K::Rect(canvas, "BackwardMarker", {-1200, 60}, {10, 10});
   shop->itemNameTxt = K::Label(canvas, "ItemName", "", {0, -210}, {800, 90}, 56);
   shop->priceTitle = K::Label(canvas, "PriceTitle", "Price", {-120, -300}, {240, 80});
-  shop->priceTxt = K::Label(canvas, "Price", "", {120, -300}, {240, 80}, 52);
+  shop->priceTxt = K::Label(canvas, "Price", "", {150, -300}, {240, 80}, 52);
+  K::PriceTag(*shop->priceTxt);
 
-  K::ButtonTo(canvas, "BackwardButton", "<", {-480, 60}, shop, "Backward", {}, {140, 140});
-  K::ButtonTo(canvas, "ForwardButton", ">", {480, 60}, shop, "Forward", {}, {140, 140});
-  shop->purchaseBtn =
-      &K::ButtonTo(canvas, "PurchaseButton", "Purchase", {0, -440}, shop, "Purchase")->gameObject();
-  K::ButtonTo(canvas, "SelectButton", "Select", {720, -440}, shop, "Select");
-  K::ButtonTo(canvas, "BackButton", "Back", {-720, -440}, shop, "Back");
+  K::WithIcon(
+      *K::ButtonTo(canvas, "BackwardButton", "", {-480, 60}, shop, "Backward", {}, {140, 140}),
+      icons::kPrevious);
+  K::WithIcon(*K::ButtonTo(canvas, "ForwardButton", "", {480, 60}, shop, "Forward", {}, {140, 140}),
+              icons::kNext);
+  engine::Button* buy =
+      K::ButtonTo(canvas, "PurchaseButton", "Purchase", {0, -440}, shop, "Purchase");
+  K::WithIcon(*buy, icons::kCart);
+  shop->purchaseBtn = &buy->gameObject();
+  K::WithIcon(*K::ButtonTo(canvas, "SelectButton", "Select", {720, -440}, shop, "Select"),
+              icons::kTick);
+  K::WithIcon(*K::ButtonTo(canvas, "BackButton", "Back", {-720, -440}, shop, "Back"), icons::kBack);
   engine::Button* earn = K::PlainButton(canvas, "EarnCoinsButton", "+50 Coins", {700, 330});
+  K::WithIcon(*earn, icons::kVideo);
 
   // The dialogs after the buttons, so that they cover them.
   GameObject* alert = K::Dialog(canvas, "AlertPanel", {1000, 500});

@@ -2,20 +2,22 @@
 
 #include "game/scenes/MenuSceneKit.h"
 #include "game/scenes/MenuScenes.h"
+#include "game/screens/LevelBadge.h"
 #include "game/screens/LevelButtonController.h"
 #include "game/screens/LevelController.h"
 #include "game/screens/LevelLoader.h"
 #include "game/screens/MenuNavigator.h"
 #include "game/screens/RewardAdWait.h"
 #include "game/world/MenuSprites.h"
-#include "platform/engine/ui/Button.h"
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Transform.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectMask.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Text.h"
-#include "platform/engine/core/Transform.h"
+#include "platform/icons/Icons.h"
 
 namespace game {
 
@@ -59,31 +61,41 @@ void BuildLevelSelectionScene(engine::Scene&) {
     image->SetCornerRadius(28);
     auto* level = b->gameObject().AddComponent<LevelButtonController>();
     level->levelText = K::Label(b->transform(), "Caption", "", {0, 90}, {260, 90}, 48);
-    // A play badge: the menu's lit chevron on a cream disc.
+    // A play badge on a cream disc; a finished level shows a tick instead.
     GameObject* badge = K::Panel(b->transform(), "PlayBadge", {130, 130}, K::kPanel, true);
     badge->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, -55});
     badge->GetComponent<engine::Image>()->SetCornerRadius(65);
     badge->GetComponent<engine::Image>()->SetRaycastTarget(false);
-    auto* chevron = K::Rect(badge->transform(), "Chevron", {6, 0}, {90, 90})
-                        ->gameObject()
-                        .AddComponent<engine::Image>();
-    chevron->SetSprite(kArrowBrightSprite);
-    chevron->SetRaycastTarget(false);
-    // Opaque, so a locked level shows no play badge; it names its level itself.
+    auto* state = badge->AddComponent<LevelBadge>();
+    state->levelIndex = i;
+    state->play =
+        &icons::Add(badge->transform(), icons::kPlay, 84, Color::Hex(0xc2410c), 5, 0)->gameObject();
+    state->play->name = "Play";
+    state->tick =
+        &icons::Add(badge->transform(), icons::kTick, 84, Color::Hex(0x2e7d32))->gameObject();
+    state->tick->name = "Tick";
+    state->tick->SetActive(false);
+    // Opaque, so a locked level shows no play badge; it names its level itself, in cream on
+    // dark brown to read as clearly as an open one.
     const std::string caption = "Level " + std::to_string(i + 1);
-    GameObject* lock = K::Panel(b->transform(), "Lock", {280, 340}, Color::Hex(0x83654d));
+    GameObject* lock = K::Panel(b->transform(), "Lock", {280, 340}, Color::Hex(0x5a4232));
     lock->GetComponent<engine::Image>()->SetCornerRadius(28);
     K::Label(lock->transform(), "LockCaption", caption, {0, 90}, {260, 90}, 48)
-        ->SetColor(Color::Hex(0x3b2a20, 0.8f));
-    K::Label(lock->transform(), "LockText", "Locked", {0, -55}, {260, 80}, 40);
+        ->SetColor(K::kPanel);
+    icons::Add(lock->transform(), icons::kLock, 84, K::kPanel, 0, -20)->gameObject().name =
+        "LockIcon";
+    K::Label(lock->transform(), "LockText", "Locked", {0, -110}, {260, 70}, 36)
+        ->SetColor(K::kPanel);
     level->SetLockObject(lock);
     b->gameObject().AddComponent<engine::Button>()->onClick.AddBinding(level, "ButtonClick");
   }
   screen->contentContainer = &content->transform();
   screen->scrollView = &scroll->transform();
 
-  K::ButtonTo(canvas, "BackButton", "Back", {-720, -440}, screen, "Back");
+  K::WithIcon(*K::ButtonTo(canvas, "BackButton", "Back", {-720, -440}, screen, "Back"),
+              icons::kBack);
   engine::Button* earn = K::PlainButton(canvas, "EarnCoinsButton", "+50 Coins", {720, -440});
+  K::WithIcon(*earn, icons::kVideo);
   // The dialogs after the buttons, so that they cover them.
   screen->earnCoinPanel = K::EarnCoinPanel(canvas, screen, "AddRewardedCoin", "");
   K::ShowOnClick(*earn, screen->earnCoinPanel.get(), true);

@@ -9,12 +9,13 @@
 #include "game/screens/RateGame.h"
 #include "game/screens/RewardAdWait.h"
 #include "game/world/MenuSprites.h"
-#include "platform/engine/ui/Button.h"
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Transform.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
-#include "platform/engine/core/Transform.h"
+#include "platform/icons/Icons.h"
 
 namespace game {
 
@@ -49,20 +50,21 @@ GameObject* DailyRewardPanel(Transform& canvas) {
         K::Panel(p, "Day" + std::to_string(i + 1), {160, 300}, Color::Hex(0xf6e3c8), true);
     item->GetComponent<engine::RectTransform>()->SetAnchoredPosition({x, 40});
     K::Label(item->transform(), "Day", "Day " + std::to_string(i + 1), {0, 110}, {150, 60}, 32);
-    GameObject* coin = K::Panel(item->transform(), "Coin", {90, 90}, K::kCoin, true);
-    coin->GetComponent<engine::Image>()->SetCornerRadius(45);
+    engine::Image* coinIcon = icons::Add(item->transform(), icons::kCoin, 96, Color::white());
+    coinIcon->gameObject().name = "Coin";
+    GameObject* coin = &coinIcon->gameObject();
     K::Label(item->transform(), "Amount", std::to_string(DailyReward::RewardFor(i)), {0, -100},
              {150, 60}, 36);
     GameObject* claimed =
         K::Panel(item->transform(), "Claimed", {150, 290}, Color(0.3f, 0.6f, 0.3f, 0.6f), false);
-    K::Label(claimed->transform(), "Tick", "OK", {0, 0}, {140, 80}, 48);
+    icons::Add(claimed->transform(), icons::kTick, 110, Color::white())->gameObject().name = "Tick";
     reward->rewardItems[i].coinImg = coin->GetComponent<engine::Image>();
     reward->rewardItems[i].claimImg = claimed->GetComponent<engine::Image>();
     reward->rewardItems[i].rewardCoins = DailyReward::RewardFor(i);
   }
   reward->claimRewardBtn =
       &K::ButtonTo(p, "ClaimButton", "Claim", {0, -290}, reward, "ClaimReward")->gameObject();
-  K::ButtonShowing(p, "CloseButton", "X", {690, 340}, panel, false, {110, 110});
+  K::ShowOnClick(*K::CloseButton(p, {690, 340}), panel, false);
   return panel;
 }
 
@@ -86,7 +88,7 @@ GameObject* RateDialog(Transform& canvas, const std::string& storePage) {
     rate->stars.push_back(&star->gameObject());
   }
   K::ButtonTo(holder->transform(), "RateButton", "Rate", {0, -200}, rate, "RateBtn");
-  K::ButtonShowing(dialog->transform(), "CloseButton", "X", {490, 240}, dialog, false, {110, 110});
+  K::ShowOnClick(*K::CloseButton(dialog->transform(), {490, 240}), dialog, false);
   return dialog;
 }
 
@@ -106,11 +108,15 @@ void BuildMenuScene(engine::Scene&) {
   K::Label(canvas, "Title", "Kitchen Courier", {0, 330}, {1400, 180}, 110);
 
   const std::string& showroom = GameConstants::VEHICLE_SELECTION_SCENE;
-  K::ButtonTo(canvas, "PlayButton", "Play", {0, 140}, menu, "LoadScene", {showroom}, {520, 150});
-  K::ButtonTo(canvas, "ShowroomButton", "Vehicles", {-300, -20}, menu, "LoadScene", {showroom},
-              {420, 120});
-  K::ButtonTo(canvas, "ShopButton", "Kitchen Shop", {300, -20}, menu, "LoadScene",
-              {GameConstants::ITEM_PURCHASE_SCENE}, {420, 120});
+  K::WithIcon(*K::ButtonTo(canvas, "PlayButton", "Play", {0, 140}, menu, "LoadScene", {showroom},
+                           {520, 150}),
+              icons::kPlay);
+  K::WithIcon(*K::ButtonTo(canvas, "ShowroomButton", "Vehicles", {-300, -20}, menu, "LoadScene",
+                           {showroom}, {420, 120}),
+              icons::kNext);
+  K::WithIcon(*K::ButtonTo(canvas, "ShopButton", "Kitchen Shop", {300, -20}, menu, "LoadScene",
+                           {GameConstants::ITEM_PURCHASE_SCENE}, {420, 120}),
+              icons::kCart);
 
   menu->leftDullArrow = kArrowDullSprite;
   menu->leftBrightArrow = kArrowBrightSprite;
@@ -121,7 +127,9 @@ void BuildMenuScene(engine::Scene&) {
 
   engine::Button* earn =
       K::PlainButton(canvas, "EarnCoinsButton", "+50 Coins", {-300, -170}, {420, 120});
+  K::WithIcon(*earn, icons::kVideo);
   engine::Button* rateUs = K::PlainButton(canvas, "RateButton", "Rate Us", {300, -170}, {420, 120});
+  K::WithIcon(*rateUs, icons::kStar);
   // In the columns of the buttons above.
   float x = -(static_cast<float>(settings.links.size()) - 1) * 300.f;
   int linkNo = 0;

@@ -1,20 +1,23 @@
 #include "game/scenes/MenuSceneKit.h"
 
+#include <algorithm>
+
 #include "game/screens/LevelLoader.h"
 #include "game/screens/RewardAdWait.h"
 #include "game/world/MenuSprites.h"
-#include "platform/engine/ui/Button.h"
-#include "platform/engine/render/Camera.h"
-#include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/CanvasScaler.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
-#include "platform/engine/ui/Image.h"
+#include "platform/engine/core/Transform.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Light.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/CanvasScaler.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"
-#include "platform/engine/core/Transform.h"
+#include "platform/icons/Icons.h"
 
 namespace game {
 
@@ -38,6 +41,7 @@ GameObject* MenuSceneKit::Make(const std::string& name, Transform* parent, bool 
 Transform& MenuSceneKit::Canvas(const std::string& name) {
   // The sprites images name are in the library before the first frame draws them.
   RegisterMenuSprites();
+  icons::RegisterAll();
   GameObject* canvas = Make(name);
   canvas->AddComponent<engine::RectTransform>();
   auto* scaler = canvas->AddComponent<engine::CanvasScaler>();
@@ -97,6 +101,52 @@ engine::Button* MenuSceneKit::PlainButton(Transform& parent, const std::string& 
   return button;
 }
 
+namespace {
+// The coin keeps its own gold; the line icons take the ink of the captions.
+Color Tint(std::string_view icon) {
+  return icon == icons::kCoin ? Color::white() : MenuSceneKit::kInk;
+}
+}  // namespace
+
+engine::Image* MenuSceneKit::WithIcon(engine::Button& button, std::string_view icon) {
+  auto* rt = button.GetComponent<engine::RectTransform>();
+  const Vector2 size = rt ? rt->sizeDelta() : Vector2{120, 120};
+  engine::Transform* caption = button.transform().Find("Text");
+  engine::Text* text = caption ? caption->gameObject().GetComponent<engine::Text>() : nullptr;
+  if (!text || text->text().empty()) {
+    if (caption) caption->gameObject().SetActive(false);
+    return icons::Add(button.transform(), icon, std::min(size.x, size.y) * 0.58f, Tint(icon));
+  }
+  // Icon and caption as one group in the middle: the caption's width is guessed from its
+  // letters, which the font draws about 0.55 of its size wide.
+  const float iconSize = std::min(size.y * 0.5f, 72.0f);
+  const float textWidth = std::min(
+      static_cast<float>(text->text().size()) * 0.55f * static_cast<float>(text->fontSize()),
+      size.x - iconSize - 60);
+  const float group = iconSize + 18 + textWidth;
+  auto* textRect = caption->gameObject().GetComponent<engine::RectTransform>();
+  textRect->SetSizeDelta({textWidth + 10, textRect->sizeDelta().y});
+  textRect->SetAnchoredPosition({-group / 2 + iconSize + 18 + textWidth / 2, 0});
+  return icons::Add(button.transform(), icon, iconSize, Tint(icon), -group / 2 + iconSize / 2, 0);
+}
+
+void MenuSceneKit::PriceTag(engine::Text& price) {
+  price.SetAlignment(engine::Text::Alignment::MiddleLeft);
+  auto* rt = price.GetComponent<engine::RectTransform>();
+  const Vector2 size = rt ? rt->sizeDelta() : Vector2{240, 80};
+  const float coin = std::min(size.y, 72.0f);
+  icons::Add(price.transform(), icons::kCoin, coin, Color::white(), -size.x / 2 - coin / 2 - 8, 0)
+      ->gameObject()
+      .name = "PriceCoin";
+}
+
+engine::Button* MenuSceneKit::CloseButton(Transform& parent, Vector2 position, float size) {
+  engine::Button* button = PlainButton(parent, "CloseButton", "", position, {size, size});
+  button->GetComponent<engine::Image>()->SetCornerRadius(size / 2);
+  WithIcon(*button, icons::kClose);
+  return button;
+}
+
 void MenuSceneKit::ShowOnClick(engine::Button& button, GameObject* object, bool show) {
   engine::Ref<GameObject> target = object;
   button.onClick.Add(object, button.gameObject().name, [target, show] {
@@ -123,9 +173,8 @@ engine::Button* MenuSceneKit::ButtonShowing(Transform& parent, const std::string
 
 engine::Text* MenuSceneKit::CoinBalance(Transform& canvas) {
   engine::RectTransform* row = Rect(canvas, "CoinBalance", {700, 470}, {380, 100});
-  GameObject* coin = Panel(row->transform(), "Coin", {70, 70}, kCoin, true);
-  coin->GetComponent<engine::RectTransform>()->SetAnchoredPosition({-130, 0});
-  coin->GetComponent<engine::Image>()->SetCornerRadius(35);
+  icons::Add(row->transform(), icons::kCoin, 76, Color::white(), -130, 0)->gameObject().name =
+      "Coin";
   // Read from the coin outwards, so the figure sits by the coin however many digits it has.
   engine::Text* coins = Label(row->transform(), "Coins", "0", {55, 0}, {270, 90}, 52);
   coins->SetAlignment(engine::Text::Alignment::MiddleLeft);
@@ -169,8 +218,10 @@ RewardAdWait* MenuSceneKit::AdWait(Transform& canvas) {
       Label(o->transform(), "LoadFailed", "No ad is ready. Try again later.", {0, 20}, {700, 200});
   failed->gameObject().SetActive(false);
   dialog->loadFailedText = &failed->gameObject();
-  engine::Button* cross = ButtonTo(o->transform(), "CrossButton", "X", {300, 230}, dialog,
+  engine::Button* cross = ButtonTo(o->transform(), "CrossButton", "", {300, 230}, dialog,
                                    "CancelDialog", {}, {120, 120});
+  cross->GetComponent<engine::Image>()->SetCornerRadius(60);
+  WithIcon(*cross, icons::kClose);
   cross->gameObject().SetActive(false);
   dialog->crossButton = &cross->gameObject();
   return dialog;
@@ -180,11 +231,13 @@ GameObject* MenuSceneKit::EarnCoinPanel(Transform& canvas, engine::Component* sc
                                         const std::string& op, const std::string& closeOp) {
   GameObject* panel = Dialog(canvas, "EarnCoinPanel", {900, 500});
   Label(panel->transform(), "Title", "Watch an ad for 50 coins", {0, 150}, {850, 100});
-  ButtonTo(panel->transform(), "WatchButton", "Watch", {0, -60}, screen, op);
+  WithIcon(*ButtonTo(panel->transform(), "WatchButton", "Watch", {0, -60}, screen, op),
+           icons::kVideo);
+  engine::Button* close = CloseButton(panel->transform(), {390, 190});
   if (closeOp.empty())
-    ButtonShowing(panel->transform(), "CloseButton", "X", {390, 190}, panel, false, {110, 110});
+    ShowOnClick(*close, panel, false);
   else
-    ButtonTo(panel->transform(), "CloseButton", "X", {390, 190}, screen, closeOp, {}, {110, 110});
+    close->onClick.AddBinding(screen, closeOp);
   return panel;
 }
 

@@ -4,6 +4,7 @@
 // a light.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/core/Color.h"
@@ -11,6 +12,7 @@
 
 namespace engine {
 class Button;
+class Image;
 class Component;
 class GameObject;
 class RectTransform;
@@ -58,6 +60,14 @@ class MenuSceneKit {
                                      const std::string& caption, engine::Vector2 position,
                                      engine::Vector2 size = {360, 120});
   static void ShowOnClick(engine::Button& button, engine::GameObject* object, bool show);
+  // Puts an icon (platform/icons) on a button: alone in its middle when the caption is empty,
+  // else before the caption, the two centred together.
+  static engine::Image* WithIcon(engine::Button& button, std::string_view icon);
+  // A price label as a tag: the coin icon before the figure, shown and hidden with it.
+  static void PriceTag(engine::Text& price);
+  // A round close button with the cross icon, bound to nothing yet.
+  static engine::Button* CloseButton(engine::Transform& parent, engine::Vector2 position,
+                                     float size = 110);
   // The coin icon and the balance label in the top corner.
   static engine::Text* CoinBalance(engine::Transform& canvas);
   static LevelLoader* Loader(engine::Transform& canvas);

@@ -9,19 +9,20 @@
 #include "game/screens/RewardAdWait.h"
 #include "game/screens/VehicleSelection.h"
 #include "game/world/DishTextures.h"
-#include "platform/engine/ui/Button.h"
+#include "platform/engine/content/Prefab.h"
 #include "platform/engine/core/GameObject.h"
-#include "platform/engine/ui/Image.h"
 #include "platform/engine/core/Log.h"
+#include "platform/engine/core/Transform.h"
+#include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/Mesh.h"
 #include "platform/engine/render/MeshRenderer.h"
-#include "platform/engine/content/Prefab.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
-#include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/ui/Slider.h"
 #include "platform/engine/ui/Text.h"
-#include "platform/engine/core/Transform.h"
+#include "platform/icons/Icons.h"
 
 namespace game {
 
@@ -109,15 +110,23 @@ void BuildVehicleSelectionScene(engine::Scene&) {
   room->brakeSlider = Bar(canvas, "Brake", 20);
   room->powerSlider = Bar(canvas, "Power", -70);
   room->priceTitle = K::Label(canvas, "PriceTitle", "Price", {600, 200}, {300, 80});
-  room->priceTxt = K::Label(canvas, "Price", "", {600, 110}, {300, 90}, 56);
+  room->priceTxt = K::Label(canvas, "Price", "", {630, 110}, {300, 90}, 56);
+  K::PriceTag(*room->priceTxt);
 
-  K::ButtonTo(canvas, "BackwardButton", "<", {-420, -250}, room, "Backward", {}, {140, 140});
-  K::ButtonTo(canvas, "ForwardButton", ">", {420, -250}, room, "Forward", {}, {140, 140});
-  K::ButtonTo(canvas, "BackButton", "Back", {-720, -440}, room, "Back");
-  K::ButtonTo(canvas, "NextButton", "Next", {720, -440}, room, "Next");
-  K::ButtonTo(canvas, "EarnCoinsButton", "+50 Coins", {700, 330}, room, "ShowEarnCoinPanel");
+  K::WithIcon(
+      *K::ButtonTo(canvas, "BackwardButton", "", {-420, -250}, room, "Backward", {}, {140, 140}),
+      icons::kPrevious);
+  K::WithIcon(
+      *K::ButtonTo(canvas, "ForwardButton", "", {420, -250}, room, "Forward", {}, {140, 140}),
+      icons::kNext);
+  K::WithIcon(*K::ButtonTo(canvas, "BackButton", "Back", {-720, -440}, room, "Back"), icons::kBack);
+  K::WithIcon(*K::ButtonTo(canvas, "NextButton", "Next", {720, -440}, room, "Next"), icons::kNext);
+  K::WithIcon(
+      *K::ButtonTo(canvas, "EarnCoinsButton", "+50 Coins", {700, 330}, room, "ShowEarnCoinPanel"),
+      icons::kVideo);
 
   engine::Button* purchase = K::PlainButton(canvas, "PurchaseButton", "Purchase", {600, -20});
+  K::WithIcon(*purchase, icons::kCart);
   room->purchaseBtn = &purchase->gameObject();
 
   // The dialogs after the buttons, so that they cover them.

@@ -11,9 +11,10 @@
 #include "game/screens/MenuController.h"
 #include "game/screens/RateGame.h"
 #include "game/world/MenuSprites.h"
-#include "platform/engine/ui/Image.h"
 #include "platform/engine/content/Prefab.h"
 #include "platform/engine/render/Texture.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/icons/Icons.h"
 #include "tests/screens/ScreensFixture.h"
 
 namespace game {
@@ -93,8 +94,8 @@ TEST_F(MenuSceneSpritesTest, EverySpriteTheMenuNamesIsRegistered) {
     ASSERT_TRUE(t) << "no texture registered for a sprite the menu names";
     EXPECT_TRUE(t->hasPixels());
   }
-  // And no sprite is drawn for nothing.
-  EXPECT_EQ(used, std::set<std::string>(kMenuSpriteNames.begin(), kMenuSpriteNames.end()));
+  // And every menu sprite is drawn somewhere (the rest are the icon set's).
+  for (std::string_view name : kMenuSpriteNames) EXPECT_TRUE(used.count(std::string(name))) << name;
 }
 
 TEST_F(MenuSceneSpritesTest, TheLevelButtonsPlayBadgesAreRegisteredSprites) {
@@ -106,7 +107,7 @@ TEST_F(MenuSceneSpritesTest, TheLevelButtonsPlayBadgesAreRegisteredSprites) {
   for (engine::Image* image : canvas->GetComponentsInChildren<engine::Image>(true)) {
     if (image->sprite().empty()) continue;
     EXPECT_TRUE(engine::TextureLibrary::Find(image->sprite())) << image->sprite();
-    badges += image->sprite() == kArrowBrightSprite;
+    badges += image->sprite() == icons::kPlay || image->sprite() == icons::kTick;
   }
   EXPECT_EQ(badges, 20);
 }
