@@ -107,7 +107,7 @@ TEST_F(MenuSceneSpritesTest, TheLevelButtonsPlayBadgesAreRegisteredSprites) {
   for (engine::Image* image : canvas->GetComponentsInChildren<engine::Image>(true)) {
     if (image->sprite().empty()) continue;
     EXPECT_TRUE(engine::TextureLibrary::Find(image->sprite())) << image->sprite();
-    badges += image->sprite() == icons::kPlay || image->sprite() == icons::kTick;
+    badges += image->sprite() == icons::kPlay;
   }
   EXPECT_EQ(badges, 20);
 }
