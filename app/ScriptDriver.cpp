@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "platform/engine/core/Application.h"
+#include "platform/engine/core/CharConv.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Log.h"
@@ -37,7 +38,7 @@ bool ParseLong(std::string_view s, long* out) {
 }
 
 bool ParseDouble(std::string_view s, double* out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
+  auto [p, ec] = engine::FromChars(s.data(), s.data() + s.size(), *out);
   return ec == std::errc() && p == s.data() + s.size() && std::isfinite(*out);
 }
 

@@ -33,38 +33,46 @@ std::unique_ptr<engine::SdlBackend> OpenWindow(const Options& o, engine::Engine&
 
 }  // namespace
 
+WindowedLoop::WindowedLoop(const Options& o, engine::SdlBackend& backend)
+    : options_(o),
+      backend_(backend),
+      // A screenshot on its own is of the first frame.
+      frames_(!o.screenshot.empty() && o.frames == 0 ? 1 : o.frames) {}
+
+bool WindowedLoop::Tick() {
+  away_ = false;
+  const bool last = frames_ > 0 && drawn_ + 1 == frames_;
+  engine::Screenshot shot;
+  const auto result = backend_.RunFrame(last && !options_.screenshot.empty() ? &shot : nullptr);
+  if (result == engine::SdlBackend::FrameResult::Quit) return false;
+  if (result == engine::SdlBackend::FrameResult::Suspended) {
+    away_ = true;
+    return true;
+  }
+  ++drawn_;
+  if (!last) return true;
+  if (!options_.screenshot.empty()) {
+    std::string error;
+    if (!shot.WritePng(options_.screenshot, &error)) {
+      engine::Log::Error("--screenshot: {}", error);
+      exitCode_ = 1;
+      return false;
+    }
+    engine::Log::Info("wrote {} ({}x{}) after {} frames", options_.screenshot, shot.width,
+                      shot.height, drawn_);
+  }
+  return false;
+}
+
 int RunWindowed(const Options& o, engine::Engine& engine) {
   std::unique_ptr<engine::SdlBackend> backend =
       OpenWindow(o, engine, !o.screenshot.empty() || o.frames > 0);
   if (!backend) return 1;
   engine::Application::SetUrlOpener(&engine::Application::OpenWithDesktop);
-  std::string error;
-
-  // A screenshot on its own is of the first frame.
-  const int frames = !o.screenshot.empty() && o.frames == 0 ? 1 : o.frames;
-  int drawn = 0;
-  for (;;) {
-    const bool last = frames > 0 && drawn + 1 == frames;
-    engine::Screenshot shot;
-    const auto result = backend->RunFrame(last && !o.screenshot.empty() ? &shot : nullptr);
-    if (result == engine::SdlBackend::FrameResult::Quit) break;
-    if (result == engine::SdlBackend::FrameResult::Suspended) {
-      backend->WaitForEvent(100);
-      continue;
-    }
-    ++drawn;
-    if (!last) continue;
-    if (!o.screenshot.empty()) {
-      if (!shot.WritePng(o.screenshot, &error)) {
-        engine::Log::Error("--screenshot: {}", error);
-        return 1;
-      }
-      engine::Log::Info("wrote {} ({}x{}) after {} frames", o.screenshot, shot.width, shot.height,
-                        drawn);
-    }
-    break;
-  }
-  return 0;
+  WindowedLoop loop(o, *backend);
+  while (loop.Tick())
+    if (loop.away()) backend->WaitForEvent(100);
+  return loop.exitCode();
 }
 
 int RunScriptedWindow(const Options& o, engine::Engine& engine, std::istream& script,

@@ -4,18 +4,40 @@
 // script run the frames instead, each one drawn in the window.
 
 #include <iosfwd>
+#include <memory>
 #include <string_view>
 
 #include "app/CommandLine.h"
 
 namespace engine {
 class Engine;
-}
+class SdlBackend;
+}  // namespace engine
 
 namespace app {
 
 // The exit code: 0, or 1 when the window cannot be opened or the screenshot not written.
 int RunWindowed(const Options& options, engine::Engine& engine);
+
+// The windowed run one pass at a time, for a host that calls the game rather than being called
+// (a browser's main loop): Tick handles the events and draws a frame unless the game is away.
+class WindowedLoop {
+ public:
+  WindowedLoop(const Options& options, engine::SdlBackend& backend);
+  // False once the run is over; exitCode() then says how it went.
+  bool Tick();
+  int exitCode() const { return exitCode_; }
+  // Whether the last Tick found the game away (suspended); a desktop loop then sleeps.
+  bool away() const { return away_; }
+
+ private:
+  const Options& options_;
+  engine::SdlBackend& backend_;
+  int frames_ = 0;
+  int drawn_ = 0;
+  int exitCode_ = 0;
+  bool away_ = false;
+};
 
 // The script's commands against the engine, every frame at the fixed --step and drawn; the run
 // ends with the script, at quit, or when the window is closed. The exit code: 0, or 1 when the

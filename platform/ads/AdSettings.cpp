@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/engine/content/Content.h"
+#include "platform/engine/core/CharConv.h"
 #include "platform/engine/core/Log.h"
 
 namespace ads {
@@ -21,7 +22,7 @@ constexpr std::string_view kKeyList =
 std::optional<double> ParseNumber(std::string_view text) {
   double v = 0;
   const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  auto [ptr, ec] = engine::FromChars(text.data(), end, v);
   if (ec != std::errc() || ptr != end || !std::isfinite(v)) return std::nullopt;
   return v;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/analytics/Analytics.h"
+#include "platform/engine/core/CharConv.h"
 #include "platform/engine/core/Log.h"
 #include "platform/engine/core/MainThreadDispatcher.h"
 #include "platform/engine/storage/Prefs.h"
@@ -30,7 +31,7 @@ AnalyticsService* Running() {
 
 std::optional<double> ParseSeconds(std::string_view text) {
   double v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  auto [end, ec] = engine::FromChars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v < 0)
     return std::nullopt;
   return v;
@@ -60,6 +61,9 @@ AnalyticsService::~AnalyticsService() {
   wake_.notify_all();
   for (std::thread& t : checks_) t.join();
   if (endOfFrame_) engine_.RemovePhaseHandler(endOfFrame_);
+#ifdef __EMSCRIPTEN__
+  if (checkPhase_) engine_.RemovePhaseHandler(checkPhase_);
+#endif
   WriteLog();
 }
 
@@ -71,6 +75,13 @@ void AnalyticsService::CheckAndFixDependenciesAsync(
   auto deliver = [done = std::move(onMainThread)](DependencyStatus status) {
     if (done) done(status);
   };
+#ifdef __EMSCRIPTEN__
+  pendingChecks_.push_back({engine_.realtimeSinceStartup() + latency.count(), owner,
+                            [deliver, result] { deliver(result); }});
+  if (!checkPhase_)
+    checkPhase_ = engine_.AddPhaseHandler(engine::Phase::Input, [this] { PostDueChecks(); });
+  return;
+#endif
   try {
     checks_.emplace_back([this, result, latency, owner, deliver]() {
       {
@@ -86,6 +97,19 @@ void AnalyticsService::CheckAndFixDependenciesAsync(
                                        owner);
   }
 }
+
+#ifdef __EMSCRIPTEN__
+void AnalyticsService::PostDueChecks() {
+  const double now = engine_.realtimeSinceStartup();
+  std::vector<PendingCheck> due;
+  std::erase_if(pendingChecks_, [&](PendingCheck& c) {
+    if (c.due > now) return false;
+    due.push_back(std::move(c));
+    return true;
+  });
+  for (PendingCheck& c : due) engine::MainThreadDispatcher::Post(std::move(c.deliver), c.owner);
+}
+#endif
 
 void AnalyticsService::SetSessionTimeout(std::chrono::seconds duration) {
   if (duration.count() < 0) {

@@ -59,6 +59,18 @@ class AnalyticsService : public engine::EngineSystem {
   std::condition_variable wake_;
   bool stopping_ = false;
   std::vector<std::thread> checks_;
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads: a check is answered on the main thread instead, once its
+  // latency has passed in real time.
+  struct PendingCheck {
+    double due;
+    engine::ObjectHandle owner;
+    std::function<void()> deliver;
+  };
+  std::vector<PendingCheck> pendingChecks_;
+  int checkPhase_ = 0;
+  void PostDueChecks();
+#endif
 };
 
 }  // namespace analytics

@@ -274,6 +274,27 @@ TEST_F(PrefsFileTest, CreatesParentFolders) {
   EXPECT_EQ(PrefsStore::Open(file)->GetInt("x"), 1);
 }
 
+// The hook is told of each write that reached the file, after it did: what it reads of the file
+// then is already the new value.
+TEST_F(PrefsFileTest, WrittenHookRunsAfterEveryFileWriteAndOnlyThen) {
+  auto store = PrefsStore::Open(File());
+  std::vector<std::string> seen;
+  PrefsStore::SetWrittenHook([&](const fs::path& file) {
+    seen.push_back(file.filename().string());
+    EXPECT_TRUE(fs::exists(file));
+  });
+  store->SetInt("a", 1);
+  store->SetFloat("b", 0.5f);
+  store->SetString("c", "x");
+  store->SetFloat("d", std::nanf(""));  // refused: nothing written
+  store->DeleteKey("a");
+  store->DeleteAll();
+  PrefsStore::InMemory()->SetInt("e", 1);  // no file
+  PrefsStore::SetWrittenHook(nullptr);
+  store->SetInt("f", 1);
+  EXPECT_EQ(seen, std::vector<std::string>(5, "prefs.sqlite"));
+}
+
 // A child writes, reporting each finished write through a pipe, and is killed mid-stream. Every
 // reported write must be in the reopened store, and the file must be whole.
 TEST_F(PrefsFileTest, SigkillMidStreamLosesNoFinishedWrite) {

@@ -87,6 +87,16 @@ class Runner : public Behaviour {
     Mark("i");
     co_return;
   }
+  Routine Nothing() {
+    ++probe_->steps;
+    co_return;
+  }
+  Routine AwaitsMany(int count) {
+    Alive alive(probe_);
+    for (int i = 0; i < count; ++i) co_await Nothing();
+    co_await NextFrame();
+    Mark("many");
+  }
   Routine Throws() {
     Alive alive(probe_);
     Mark("before");
@@ -275,6 +285,18 @@ TEST_F(RoutineTest, NestedRoutinesRunInOrderAndResumeTheirCaller) {
   // The grandchild waits two frames of game time from frame 1; the instant child does not wait.
   EXPECT_THAT(probe.marks,
               ElementsAre("p1@0", "c1@0", "c2@1", "g@3", "c3@3", "p2@3", "i@3", "p3@3"));
+  EXPECT_EQ(probe.liveFrames, 0);
+}
+
+// Each nested routine that ends at once hands back to its caller; were that a call inside the
+// previous hand-over, a million of them would run out of stack.
+TEST_F(RoutineTest, NestedRoutinesEndingAtOnceDoNotDeepenTheStack) {
+  Runner* r = MakeRunner();
+  constexpr int kCount = 1'000'000;
+  r->StartCoroutine(r->AwaitsMany(kCount));
+  EXPECT_EQ(probe.steps, kCount);
+  Frames(1);
+  EXPECT_THAT(probe.marks, ElementsAre("many@1"));
   EXPECT_EQ(probe.liveFrames, 0);
 }
 

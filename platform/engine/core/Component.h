@@ -1,7 +1,6 @@
 #pragma once
 // Components and behaviours: the game's code is written as behaviours that the engine calls.
 
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <string>

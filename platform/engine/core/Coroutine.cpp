@@ -5,13 +5,15 @@
 
 namespace engine {
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
-    std::coroutine_handle<promise_type> h) noexcept {
+void Routine::promise_type::FinalAwaiter::await_suspend(
+    coro::coroutine_handle<promise_type> h) noexcept {
   promise_type& p = h.promise();
   // A failed nested routine ends the whole routine rather than letting its caller go on.
-  if (p.continuation && !(p.root && p.root->failed)) return p.continuation;
+  if (p.continuation && !(p.root && p.root->failed)) {
+    detail::RunNext(p.root, p.continuation);
+    return;
+  }
   if (p.root) p.root->finished = true;
-  return std::noop_coroutine();
 }
 
 void Routine::promise_type::unhandled_exception() {
@@ -26,7 +28,25 @@ void Routine::promise_type::unhandled_exception() {
 }
 
 namespace detail {
-void SuspendOn(RoutineState* root, std::coroutine_handle<> h, WaitKind kind, double seconds) {
+void RunNext(RoutineState* root, coro::coroutine_handle<> h) {
+  if (!root) return;  // a routine resumed outside the scheduler; nothing will run it
+  root->leaf = h;
+  root->next = h;
+}
+
+void Resume(RoutineState& state) {
+  // One resume per hand-over, in a loop instead of nested calls: a routine that awaits many
+  // nested ones in a row does not deepen the stack.
+  coro::coroutine_handle<> h = state.leaf;
+  for (;;) {
+    state.next = {};
+    h.resume();
+    if (!state.next) return;
+    h = state.next;
+  }
+}
+
+void SuspendOn(RoutineState* root, coro::coroutine_handle<> h, WaitKind kind, double seconds) {
   if (!root) return;  // a routine resumed outside the scheduler; nothing will wake it
   Engine& e = Engine::Current();
   root->leaf = h;

@@ -6,34 +6,46 @@
 //   co_await OtherRoutine();             // runs a nested routine to its end
 // A wait resumes no earlier than the next frame. Routines are started by and owned by a
 // Behaviour (StartCoroutine) and end with it.
+//
+// A nested routine is entered, and its caller resumed when it ends, by the scheduler's loop
+// (RoutineState::next) rather than by returning a handle from await_suspend: that symmetric
+// transfer needs tail calls, which WebAssembly builds cannot count on.
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "platform/engine/core/CoroutineSupport.h"
 
 namespace engine {
 
 struct RoutineState;
 
+namespace detail {
+// Has the scheduler run h as soon as the routine now running has suspended.
+void RunNext(RoutineState* root, coro::coroutine_handle<> h);
+}  // namespace detail
+
 class Routine {
  public:
   struct promise_type {
     RoutineState* root = nullptr;
-    std::coroutine_handle<> continuation;  // the routine awaiting this one, if nested
+    coro::coroutine_handle<> continuation;  // the routine awaiting this one, if nested
 
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
+    Routine get_return_object() {
+      return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
-      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+      void await_suspend(coro::coroutine_handle<promise_type> h) noexcept;
       void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : handle_(h) {}
@@ -50,10 +62,11 @@ class Routine {
   // Awaiting a routine runs it nested, inside the awaiting routine's frame.
   bool await_ready() const noexcept { return !handle_ || handle_.done(); }
   template <class P>
-  std::coroutine_handle<> await_suspend(std::coroutine_handle<P> awaiting) noexcept {
-    handle_.promise().root = awaiting.promise().root;
+  void await_suspend(coro::coroutine_handle<P> awaiting) noexcept {
+    RoutineState* root = awaiting.promise().root;
+    handle_.promise().root = root;
     handle_.promise().continuation = awaiting;
-    return handle_;
+    detail::RunNext(root, handle_);
   }
   void await_resume() const noexcept {}
 
@@ -72,7 +85,10 @@ enum class WaitKind : uint8_t { None, NextFrame, GameTime, RealTime };
 
 // What the innermost suspended routine waits for; kept on the root entry of the scheduler.
 struct RoutineState {
-  std::coroutine_handle<> leaf;
+  coro::coroutine_handle<> leaf;
+  // Set by a routine that suspended only to hand over to another (entering a nested routine, or
+  // ending one and going back to its caller): the scheduler resumes it before anything else.
+  coro::coroutine_handle<> next;
   WaitKind wait = WaitKind::None;
   double until = 0;
   uint64_t suspendedFrame = 0;
@@ -81,14 +97,16 @@ struct RoutineState {
 };
 
 namespace detail {
-void SuspendOn(RoutineState* root, std::coroutine_handle<> h, WaitKind kind, double seconds);
-}
+// Resumes the routine's innermost wait, and whatever it hands over to, until it waits or ends.
+void Resume(RoutineState& state);
+void SuspendOn(RoutineState* root, coro::coroutine_handle<> h, WaitKind kind, double seconds);
+}  // namespace detail
 
 struct WaitForSeconds {
   double seconds;
   explicit WaitForSeconds(double s) : seconds(s) {}
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+  void await_suspend(coro::coroutine_handle<Routine::promise_type> h) const {
     detail::SuspendOn(h.promise().root, h, WaitKind::GameTime, seconds);
   }
   void await_resume() const noexcept {}
@@ -98,7 +116,7 @@ struct WaitForSecondsRealtime {
   double seconds;
   explicit WaitForSecondsRealtime(double s) : seconds(s) {}
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+  void await_suspend(coro::coroutine_handle<Routine::promise_type> h) const {
     detail::SuspendOn(h.promise().root, h, WaitKind::RealTime, seconds);
   }
   void await_resume() const noexcept {}
@@ -106,7 +124,7 @@ struct WaitForSecondsRealtime {
 
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+  void await_suspend(coro::coroutine_handle<Routine::promise_type> h) const {
     detail::SuspendOn(h.promise().root, h, WaitKind::NextFrame, 0);
   }
   void await_resume() const noexcept {}

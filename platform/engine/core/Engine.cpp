@@ -609,7 +609,7 @@ Coroutine Engine::StartRoutine(Behaviour& owner, Routine routine) {
   Coroutine c{entry->id};
   // Runs at once up to its first wait, as a player's code expects.
   entry->running = true;
-  entry->state.leaf.resume();
+  detail::Resume(entry->state);
   entry->running = false;
   if (entry->state.finished || entry->stopped) {
     entry->root.destroy();
@@ -645,7 +645,7 @@ void Engine::RunRoutines() {
     }
     if (!Resumable(*e, frameCount_, time_, rt)) continue;
     e->running = true;
-    e->state.leaf.resume();
+    detail::Resume(e->state);
     e->running = false;
     if (e->state.finished || e->stopped) {
       e->root.destroy();

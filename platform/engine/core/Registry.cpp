@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/engine/core/CharConv.h"
 #include "platform/engine/core/Component.h"
 
 namespace engine {
@@ -54,9 +55,9 @@ std::string ParseArg(ArgKind kind, std::string_view text, Value* out) {
       return {};
     }
     case ArgKind::Float: {
-      // from_chars for floating point is in GCC 12; strtod would follow the locale.
+      // strtod would follow the locale.
       double v = 0;
-      auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+      auto [p, ec] = FromChars(text.data(), text.data() + text.size(), v);
       if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v))
         return fmt::format("\"{}\" is not a number", text);
       *out = v;

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/engine/core/Application.h"
 #include "platform/engine/audio/AudioSystem.h"
+#include "platform/engine/content/Prefab.h"
+#include "platform/engine/core/Application.h"
 #include "platform/engine/core/Engine.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/core/Screen.h"
 #include "platform/engine/gl/FontAtlas.h"
 #include "platform/engine/gl/FontFiles.h"
 #include "platform/engine/input/Input.h"
-#include "platform/engine/core/Log.h"
-#include "platform/engine/content/Prefab.h"
 #include "platform/engine/render/RenderSystem.h"
-#include "platform/engine/core/Screen.h"
 #include "platform/engine/ui/UISystem.h"
 
 namespace engine {
@@ -333,6 +333,13 @@ void SdlBackend::SetSuspended(unsigned reason, bool on) {
     // The time away is not game time.
     lastCounter_ = SDL_GetPerformanceCounter();
   }
+}
+
+void SdlBackend::SetGpuLost(bool lost) {
+  if (lost == ((suspendReasons_ & kGpuLost) != 0)) return;
+  // Nothing the lost context held is valid any more, and none of it can be deleted.
+  if (!lost && renderer_) renderer_->ReleaseGpuResources(/*contextLost=*/true);
+  SetSuspended(kGpuLost, lost);
 }
 
 void SdlBackend::HandleEvent(const SDL_Event& e) {

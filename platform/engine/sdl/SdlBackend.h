@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine/render/DrawList.h"
 #include "platform/engine/gl/GlRenderer.h"
 #include "platform/engine/gl/Screenshot.h"
+#include "platform/engine/render/DrawList.h"
 #include "platform/engine/sdl/SdlAudioOutput.h"
 
 namespace engine {
@@ -73,9 +73,12 @@ class SdlBackend {
   // The GPU copies are dropped and made again on the next frame (what an Android context loss
   // forces).
   void ReleaseGpuResources(bool contextLost) { renderer_->ReleaseGpuResources(contextLost); }
+  // A context taken away from outside (a browser's WebGL): the game is away, as in the
+  // background, until it is given back; then the GPU copies are made again.
+  void SetGpuLost(bool lost);
 
  private:
-  enum SuspendReason : unsigned { kUnfocused = 1, kMinimized = 2, kBackground = 4 };
+  enum SuspendReason : unsigned { kUnfocused = 1, kMinimized = 2, kBackground = 4, kGpuLost = 8 };
 
   SdlBackend(Engine& engine, const Config& config);
   bool Open(std::string* error);

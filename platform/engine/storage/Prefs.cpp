@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/engine/core/CharConv.h"
 #include "platform/engine/core/Log.h"
 #include "platform/engine/storage/SqliteFile.h"
 
@@ -63,9 +64,9 @@ void BindText(sqlite3_stmt* s, int index, std::string_view text) {
 // The float's shortest text read back as a double, so that 0.1f prints as 0.1, not 0.100000001.
 double FloatForJson(float f) {
   char text[64];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, f);
+  auto [end, ec] = ToChars(text, text + sizeof text, f);
   double d = f;
-  if (ec == std::errc()) std::from_chars(text, end, d);
+  if (ec == std::errc()) FromChars(text, end, d);
   return d;
 }
 
@@ -315,11 +316,25 @@ bool PrefsStore::HasKey(std::string_view key) const {
   return it != cache_.end() && (it->second.i || it->second.f || it->second.s);
 }
 
+namespace {
+PrefsStore::WrittenHook& WrittenHookSlot() {
+  static PrefsStore::WrittenHook hook;
+  return hook;
+}
+}  // namespace
+
+void PrefsStore::SetWrittenHook(WrittenHook hook) {
+  WrittenHookSlot() = std::move(hook);
+}
+
 bool PrefsStore::Run(const char* what, std::string_view key, sqlite3_stmt* stmt) {
   int rc = sqlite3_step(stmt);
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
-  if (rc == SQLITE_DONE) return true;
+  if (rc == SQLITE_DONE) {
+    if (const WrittenHook& hook = WrittenHookSlot()) hook(file_);
+    return true;
+  }
   Log::Error(
       "Preference store {}: cannot save {} '{}': {}; the value lasts only until the game "
       "ends",

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,12 @@ class PrefsStore {
 
   // {"key":{"int":1,"float":0.5,"string":"x"}}: keys sorted, an inner key only when set.
   nlohmann::json ToJson() const;
+
+  // Called, with the store's file, after every write that reached the file. Where files live in
+  // memory until the platform is asked to keep them (a browser's), this is where a write is made
+  // to last. It runs with the store locked, so it must not use the store. Null for none.
+  using WrittenHook = std::function<void(const std::filesystem::path& file)>;
+  static void SetWrittenHook(WrittenHook hook);
 
  private:
   struct Entry {
