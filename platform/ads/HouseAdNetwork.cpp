@@ -42,6 +42,7 @@ HouseAdNetwork::HouseAdNetwork(engine::Engine& engine, NetworkSettings settings)
 
 HouseAdNetwork::~HouseAdNetwork() {
   engine_.RemovePhaseHandler(phaseHandler_);
+  if (showing_) engine_.ReleaseGameTime();
 }
 
 HouseAdNetwork* HouseAdNetwork::Running() {
@@ -147,8 +148,9 @@ void HouseAdNetwork::Show(std::shared_ptr<FullScreenAd> ad,
   sh.ad = ad;
   sh.onReward = std::move(onReward);
   sh.startedAt = now();
-  sh.savedTimeScale = engine_.timeScale();
-  engine_.SetTimeScale(0);
+  // A hold, not a time scale of 0: a reward paid during the ad may set the game's speed (a
+  // revive does), and that must wait for the close.
+  engine_.HoldGameTime();
   if (engine::AudioSystem* audio = engine_.FindSystem<engine::AudioSystem>()) {
     sh.savedVolume = audio->masterVolume();
     audio->SetMasterVolume(0);
@@ -179,7 +181,7 @@ void HouseAdNetwork::CloseShowing() {
   if (!showing_) return;
   Showing sh = std::move(*showing_);
   showing_.reset();
-  engine_.SetTimeScale(sh.savedTimeScale);
+  engine_.ReleaseGameTime();
   if (sh.savedVolume)
     if (engine::AudioSystem* audio = engine_.FindSystem<engine::AudioSystem>())
       audio->SetMasterVolume(*sh.savedVolume);

@@ -2,8 +2,9 @@
 // The house-ad network behind the ads SDK surface: our own ads, served on the main thread of
 // one engine. A request is answered after the network's latency in real time (so a paused game
 // still gets its ads), filled or not as the settings say. A full-screen ad shows over
-// everything: while it is on screen the game is paused (time scale 0) and muted (the audio
-// master volume, when there is audio), and both come back when it closes. It plays for the
+// everything: while it is on screen game time is held (time scale 0, whatever the game sets
+// meanwhile) and the game is muted (the audio master volume, when there is audio); both come
+// back when it closes, the time scale as the game last set it. It plays for the
 // watch length and closes at its end, unless the settings have the player close it earlier or
 // leave it open; a rewarded ad pays only once it has played to its end. CloseShowingAd() is the
 // player's close button.
@@ -112,7 +113,6 @@ class HouseAdNetwork : public engine::EngineSystem {
     std::function<void(const Reward&)> onReward;
     double startedAt = 0;
     bool rewardPaid = false;
-    float savedTimeScale = 1;
     std::optional<float> savedVolume;
   };
 

@@ -73,6 +73,25 @@ TEST_F(EngineTest, GameTimeIsScaledAndRealTimeIsNot) {
   EXPECT_EQ(Time::unscaledDeltaTime(), kFrame);
 }
 
+// A speed set while game time is held waits for the release; holds nest.
+TEST_F(EngineTest, HeldGameTimeStandsWhateverTheScaleAndTakesTheLatestScaleOnRelease) {
+  engine().SetTimeScale(0.5f);
+  engine().HoldGameTime();
+  engine().HoldGameTime();
+  engine().SetTimeScale(1);
+  Frames(30);
+  EXPECT_EQ(engine().time(), 0.0);
+  EXPECT_EQ(engine().timeScale(), 0.0f);
+  engine().ReleaseGameTime();
+  Frames(30);
+  EXPECT_EQ(engine().time(), 0.0);
+  engine().ReleaseGameTime();
+  engine().ReleaseGameTime();  // one too many changes nothing
+  EXPECT_EQ(engine().timeScale(), 1.0f);
+  Frames(30);
+  EXPECT_NEAR(engine().time(), 0.5, 1e-9);
+}
+
 TEST_F(EngineTest, BadTimeInputIsRefusedWithoutMovingTimeBackwards) {
   LogCapture log;
   for (float scale : {-1.0f, std::numeric_limits<float>::quiet_NaN()}) {

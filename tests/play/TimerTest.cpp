@@ -1,5 +1,7 @@
 // The level timer: its label, the failure when it runs out, the bonus question, and the pause.
 
+#include "platform/ads/HouseAdNetwork.h"
+#include "platform/ads/RewardedAd.h"
 #include "tests/play/PlayFixture.h"
 
 namespace game::testing {
@@ -86,6 +88,67 @@ TEST_F(TimerTest, ReviveCountsFromFiftyNineSeconds) {
   EXPECT_FALSE(levels->levelFailed);
   Frames(1, kQuarter);
   EXPECT_EQ(Text(ui->timerTxt), "00:59");
+}
+
+// A revive used to set the game speed back to 1 while its rewarded ad was still on screen, so
+// the new minute ran behind the ad. Whenever the ad closes (at its end, later by itself, when
+// the player closes it, or before its end unpaid), no game time passes while it shows.
+TEST_F(TimerTest, NoGameTimePassesBehindAFullScreenAd) {
+  struct Case {
+    const char* closeAfter;
+    double playerClosesAt;  // seconds into the ad; 0: the ad closes itself
+    bool revived;
+  };
+  const Case cases[] = {{"end", 0, true}, {"5", 0, true}, {"never", 7, true}, {"1", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.closeAfter);
+    engine_.reset();
+    TaskHandler::tasks.clear();
+    engine_ = std::make_unique<engine::Engine>();
+    engine::Prefs::Install(nullptr);
+    ads::HouseAdNetwork& network = engine_->System<ads::HouseAdNetwork>();
+    for (auto [key, value] : {std::pair{"latency", "0.1"},
+                              {"fill", "1"},
+                              {"watchSeconds", "2"},
+                              {"closeAfter", c.closeAfter},
+                              {"expireSeconds", "never"}})
+      ASSERT_EQ(network.ApplySetting(key, value), "") << key;
+    BuildAndShowOrder({{.levelTime = 2}});
+    AcceptOrder();
+    RunFor(3);
+    ASSERT_TRUE(levels->levelFailed);
+
+    std::shared_ptr<ads::RewardedAd> ad;
+    ads::RewardedAd::Load(
+        "kc-app-pub-1111111111111111/0000000003", {},
+        [&](std::shared_ptr<ads::RewardedAd> a, const ads::LoadAdError*) { ad = a; });
+    for (int i = 0; i < 60 && !ad; ++i) Frames(1);
+    ASSERT_TRUE(ad);
+    manager->ContinueGame();
+    // The facade's reward event, as the mediation raises it when the ad pays.
+    ad->Show([](const ads::Reward&) {
+      GenericSingletonClass<TavrinSDK>::Instance()->OnRewardAdReward.Raise();
+    });
+    const double gameTime = engine_->time();
+    double shownFor = 0;
+    for (; network.IsShowing() && shownFor < 20; shownFor += kFrame) {
+      if (c.playerClosesAt > 0 && shownFor >= c.playerClosesAt) {
+        network.CloseShowingAd();
+        Frames(1);
+        break;
+      }
+      const float left = timer->TimeLeft();
+      Frames(1);
+      ASSERT_EQ(engine_->time(), gameTime) << shownFor << " s into the ad";
+      ASSERT_GE(timer->TimeLeft(), left) << shownFor << " s into the ad: the countdown ran";
+    }
+    EXPECT_FALSE(network.IsShowing());
+    EXPECT_EQ(levels->levelFailed, !c.revived);
+    if (c.revived) {
+      EXPECT_GT(timer->TimeLeft(), 60 - 2 * kFrame) << "the revive's minute is whole";
+      EXPECT_EQ(engine_->timeScale(), 1);
+    }
+  }
 }
 
 // A failure from the controls stops the countdown, so the timer does not report it a second time.

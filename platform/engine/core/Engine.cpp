@@ -470,7 +470,18 @@ void Engine::SetTimeScale(float scale) {
     Log::Warning("timeScale {} is not allowed; using 0", scale);
     scale = 0;
   }
-  timeScale_ = scale;
+  requestedTimeScale_ = scale;
+  if (timeHolds_ == 0) timeScale_ = scale;
+}
+
+void Engine::HoldGameTime() {
+  ++timeHolds_;
+  timeScale_ = 0;
+}
+
+void Engine::ReleaseGameTime() {
+  if (timeHolds_ == 0) return;
+  if (--timeHolds_ == 0) timeScale_ = requestedTimeScale_;
 }
 
 void Engine::PassRealTimeWithoutFrames(double seconds) {

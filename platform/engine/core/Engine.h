@@ -126,7 +126,12 @@ class Engine {
   double fixedDeltaTime() const { return config_.fixedDeltaTime; }
   uint64_t frameCount() const { return frameCount_; }
   float timeScale() const { return timeScale_; }
+  // While game time is held (a full-screen ad over the game) the scale stays 0 whatever the game
+  // asks for; the game's latest request takes effect when the last hold is released.
   void SetTimeScale(float scale);
+  void HoldGameTime();
+  void ReleaseGameTime();
+  bool gameTimeHeld() const { return timeHolds_ > 0; }
   bool inFixedStep() const { return inFixedStep_; }
 
   // --- hooks ---
@@ -240,6 +245,8 @@ class Engine {
   double fixedAccumulator_ = 0;
   uint64_t frameCount_ = 0;
   float timeScale_ = 1;
+  float requestedTimeScale_ = 1;
+  int timeHolds_ = 0;
   bool inFixedStep_ = false;
   std::mt19937 random_;
   std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
