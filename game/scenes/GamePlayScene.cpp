@@ -17,8 +17,10 @@
 #include "game/scenes/MenuSceneKit.h"
 #include "game/screens/LevelLoader.h"
 #include "game/screens/RewardAdWait.h"
+#include "game/screens/SettingsPanel.h"
 #include "game/world/AudioManager.h"
 #include "game/world/CameraController.h"
+#include "game/world/ControlsLayout.h"
 #include "game/world/CustomerController.h"
 #include "game/world/DishTextures.h"
 #include "game/world/GameModels.h"
@@ -521,6 +523,7 @@ void BuildGamePlayScene(engine::Scene&) {
          icons::kHome);
   Iconed(ButtonTo(pause->transform(), "QuitButton", "Quit", {0, -320}, manager, "ExitGame"),
          icons::kClose);
+  engine::Button* gear = MenuSceneKit::SettingsButton(pause->transform(), {360, 340});
 
   GameObject* failed = Panel(canvas, "LevelFailedPanel", {900, 700}, Color::Hex(0xfde2e4));
   ui->levelFailedPanel = failed;
@@ -611,6 +614,17 @@ void BuildGamePlayScene(engine::Scene&) {
   cross->GetComponent<engine::Image>()->SetCornerRadius(60);
   cross->gameObject().SetActive(false);
   dialog->crossButton = &cross->gameObject();
+
+  // Over the pause panel that opens it.
+  SettingsPanel* settingsPanel = MenuSceneKit::Settings(canvas);
+  MenuSceneKit::ShowOnClick(*gear, &settingsPanel->gameObject(), true);
+  // The thumb controls, on the side the player's hand asks for.
+  auto* layout = canvasObject->AddComponent<ControlsLayout>();
+  layout->controls.push_back(player->joystick->GetComponent<engine::RectTransform>());
+  for (GameObject* panel : {ui->bikeControlPanel.get(), ui->carControlPanel.get()})
+    for (int i = 0; i < panel->transform().childCount(); ++i)
+      layout->controls.push_back(
+          panel->transform().GetChild(i)->gameObject().GetComponent<engine::RectTransform>());
 
   manager->uiManager = ui;
   manager->levelManager = levels;

@@ -8,6 +8,7 @@
 #include "game/screens/MenuNavigator.h"
 #include "game/screens/RateGame.h"
 #include "game/screens/RewardAdWait.h"
+#include "game/screens/SettingsPanel.h"
 #include "game/world/MenuSprites.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Transform.h"
@@ -105,6 +106,7 @@ void BuildMenuScene(engine::Scene&) {
   GameObject* o = K::Make("MenuController");
   auto* menu = o->AddComponent<MenuController>();
   menu->coinTxt = K::CoinBalance(canvas);
+  engine::Button* gear = K::SettingsButton(canvas, {-860, 470});
   K::Label(canvas, "Title", "Kitchen Courier", {0, 330}, {1400, 180}, 110);
 
   const std::string& showroom = GameConstants::VEHICLE_SELECTION_SCENE;
@@ -152,12 +154,16 @@ void BuildMenuScene(engine::Scene&) {
   K::ButtonTo(quit->transform(), "NoButton", "Stay", {200, -90}, menu, "CancelQuit");
   menu->quitPanel = quit;
 
+  SettingsPanel* settingsPanel = K::Settings(canvas);
+  K::ShowOnClick(*gear, &settingsPanel->gameObject(), true);
+  // Made before the dialogs open over it, so the gear is covered by them.
   menu->loadAds = K::AdWait(canvas);
   menu->levelLoader = K::Loader(canvas);
   K::Make("MenuNavigator")->AddComponent<MenuNavigator>()->modals = {
       menu->earnCoinPanel,          rate,
       menu->dailyRewardPanel,       quit,
-      &menu->loadAds->gameObject(), &menu->levelLoader->gameObject()};
+      &menu->loadAds->gameObject(), &menu->levelLoader->gameObject(),
+      &settingsPanel->gameObject()};
 }
 
 }  // namespace game

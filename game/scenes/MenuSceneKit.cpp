@@ -4,6 +4,7 @@
 
 #include "game/screens/LevelLoader.h"
 #include "game/screens/RewardAdWait.h"
+#include "game/screens/SettingsPanel.h"
 #include "game/world/MenuSprites.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
@@ -239,6 +240,70 @@ GameObject* MenuSceneKit::EarnCoinPanel(Transform& canvas, engine::Component* sc
   else
     close->onClick.AddBinding(screen, closeOp);
   return panel;
+}
+
+namespace {
+
+// A row of the settings dialog: its icon and name at the left.
+void SettingRow(Transform& card, const std::string& name, std::string_view icon,
+                const std::string& caption, float y) {
+  icons::Add(card, icon, 72, MenuSceneKit::kInk, -440, y)->gameObject().name = name + "Icon";
+  engine::Text* label =
+      MenuSceneKit::Label(card, name + "Label", caption, {-190, y}, {400, 90}, 46);
+  label->SetAlignment(engine::Text::Alignment::MiddleLeft);
+}
+
+engine::Slider* VolumeSlider(Transform& card, const std::string& name, float y) {
+  engine::RectTransform* bar = MenuSceneKit::Rect(card, name, {250, y}, {440, 34});
+  auto* track = bar->gameObject().AddComponent<engine::Image>();
+  track->SetColor(Color::Hex(0xe0c9a6));
+  track->SetCornerRadius(17);
+  engine::RectTransform* fill = MenuSceneKit::Rect(bar->transform(), "Fill", {0, 0}, {0, 0});
+  auto* fillImage = fill->gameObject().AddComponent<engine::Image>();
+  fillImage->SetColor(MenuSceneKit::kButton);
+  fillImage->SetCornerRadius(17);
+  fillImage->SetRaycastTarget(false);
+  engine::RectTransform* knob = MenuSceneKit::Rect(bar->transform(), "Handle", {0, 0}, {70, 36});
+  auto* knobImage = knob->gameObject().AddComponent<engine::Image>();
+  knobImage->SetColor(MenuSceneKit::kInk);
+  knobImage->SetCornerRadius(35);
+  knobImage->SetRaycastTarget(false);
+  auto* slider = bar->gameObject().AddComponent<engine::Slider>();
+  slider->SetFillRect(fill);
+  slider->SetHandleRect(knob);
+  return slider;
+}
+
+}  // namespace
+
+SettingsPanel* MenuSceneKit::Settings(Transform& canvas) {
+  GameObject* dialog = Dialog(canvas, "SettingsPanel", {1200, 800});
+  auto* panel = dialog->AddComponent<SettingsPanel>();
+  Transform& d = dialog->transform();
+  Label(d, "Title", "Settings", {0, 310}, {800, 110}, 66);
+  SettingRow(d, "Music", icons::kMusic, "Music", 170);
+  panel->musicSlider = VolumeSlider(d, "MusicSlider", 170);
+  SettingRow(d, "Effects", icons::kSound, "Effects", 40);
+  panel->effectsSlider = VolumeSlider(d, "EffectsSlider", 40);
+  SettingRow(d, "Hints", icons::kHint, "Hints", -90);
+  engine::Button* hints =
+      ButtonTo(d, "HintsButton", "Off", {250, -90}, panel, "ToggleHints", {}, {240, 100});
+  panel->hintsTxt = hints->transform().Find("Text")->gameObject().GetComponent<engine::Text>();
+  SettingRow(d, "LeftHanded", icons::kSwap, "Left-handed", -220);
+  engine::Button* hands = ButtonTo(d, "LeftHandedButton", "Off", {250, -220}, panel,
+                                   "ToggleLeftHanded", {}, {240, 100});
+  panel->leftHandedTxt = hands->transform().Find("Text")->gameObject().GetComponent<engine::Text>();
+  Label(d, "LeftHandedNote", "Joystick and pedals on the right, steering on the left", {0, -320},
+        {1100, 70}, 32);
+  ShowOnClick(*CloseButton(d, {540, 340}), dialog, false);
+  return panel;
+}
+
+engine::Button* MenuSceneKit::SettingsButton(Transform& parent, Vector2 position) {
+  engine::Button* button = PlainButton(parent, "SettingsButton", "", position, {120, 120});
+  button->GetComponent<engine::Image>()->SetCornerRadius(60);
+  WithIcon(*button, icons::kSettings);
+  return button;
 }
 
 void MenuSceneKit::CameraAndLight(engine::Vector3 cameraPosition, engine::Vector3 cameraAngles) {

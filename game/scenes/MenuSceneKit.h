@@ -24,6 +24,7 @@ namespace game {
 
 class LevelLoader;
 class RewardAdWait;
+class SettingsPanel;
 
 class MenuSceneKit {
  public:
@@ -76,6 +77,10 @@ class MenuSceneKit {
   // button bound to `closeOp` (or plain hiding when empty).
   static engine::GameObject* EarnCoinPanel(engine::Transform& canvas, engine::Component* screen,
                                            const std::string& op, const std::string& closeOp);
+  // The settings dialog (hidden), with its close button.
+  static SettingsPanel* Settings(engine::Transform& canvas);
+  // A round button with the settings icon; bound with ShowOnClick once the dialog is made.
+  static engine::Button* SettingsButton(engine::Transform& parent, engine::Vector2 position);
   static void CameraAndLight(engine::Vector3 cameraPosition, engine::Vector3 cameraAngles);
 
   static const engine::Color kInk, kButton, kPanel, kCoin, kShade;

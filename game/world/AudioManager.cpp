@@ -58,10 +58,9 @@ AudioManager* AudioManager::Make() {
 }
 
 void AudioManager::ApplyVolumes() {
-  auto* system = engine::Engine::Current().FindSystem<engine::AudioSystem>();
-  if (!system) return;
-  system->SetGroupVolume(engine::AudioSystem::Group::Music, GameSettings::MusicVolume());
-  system->SetGroupVolume(engine::AudioSystem::Group::Effects, GameSettings::EffectsVolume());
+  auto& system = engine::Engine::Current().System<engine::AudioSystem>();
+  system.SetGroupVolume(engine::AudioSystem::Group::Music, GameSettings::MusicVolume());
+  system.SetGroupVolume(engine::AudioSystem::Group::Effects, GameSettings::EffectsVolume());
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/progress/GameConstants.h"
+#include "game/progress/GameSettings.h"
 #include "game/world/AudioManager.h"
 #include "game/world/GameSounds.h"
 #include "game/world/SoundEffects.h"
@@ -164,6 +165,24 @@ TEST_F(SoundMixTest, EffectsOverlapOnTheirOwnVoicesAndAnyButtonPressClicks) {
   button->Press();
   EXPECT_EQ(effects->played, before + 1);
   EXPECT_EQ(effects->lastEffect, "Button");
+}
+
+}  // namespace
+}  // namespace world_test
+
+namespace world_test {
+namespace {
+
+TEST_F(SoundMixTest, TheStoredVolumesSetTheMusicAndEffectsGroupsAtStartAndOnChange) {
+  // SetUp made the holder on a fresh store: the defaults.
+  EXPECT_FLOAT_EQ(system().groupVolume(engine::AudioSystem::Group::Music),
+                  game::GameSettings::kDefaultMusicVolume);
+  EXPECT_FLOAT_EQ(system().groupVolume(engine::AudioSystem::Group::Effects), 1);
+  game::GameSettings::SetMusicVolume(0.2f);
+  game::GameSettings::SetEffectsVolume(0.6f);
+  game::AudioManager::ApplyVolumes();
+  EXPECT_FLOAT_EQ(system().groupVolume(engine::AudioSystem::Group::Music), 0.2f);
+  EXPECT_FLOAT_EQ(system().groupVolume(engine::AudioSystem::Group::Effects), 0.6f);
 }
 
 }  // namespace
