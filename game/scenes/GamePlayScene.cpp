@@ -563,11 +563,9 @@ void BuildGamePlayScene(engine::Scene&) {
                   "OpenScene", {GameConstants::MENU_SCENE}),
          icons::kHome);
 
-  GameObject* earn = Panel(canvas, "EarnCoinPanel", {900, 500}, Color::Hex(0xfff3e0));
+  // The menus' own offer, close button included: a close only hides it, with no event and no ad.
+  GameObject* earn = MenuSceneKit::EarnCoinPanel(canvas, manager, "AddRewardedCoin", "");
   ui->earnCoinPanel = earn;
-  Label(earn->transform(), "Title", "Watch an ad for 50 coins", {0, 150}, {850, 100});
-  Iconed(ButtonTo(earn->transform(), "WatchButton", "Watch", {0, -60}, manager, "AddRewardedCoin"),
-         icons::kVideo);
 
   // The earn-coins button of the HUD opens that panel; no operation of the controller does.
   engine::Button* openEarn =
@@ -598,22 +596,8 @@ void BuildGamePlayScene(engine::Scene&) {
   engine::RectTransform* bar = Rect(l, "Progress", {0, -380}, {1200, 40});
   loader->loadingSlider = bar->gameObject().AddComponent<engine::Slider>();
 
-  GameObject* dialogObject = Panel(canvas, "RewardAdWait", {800, 600}, Color::Hex(0xfff3e0));
-  auto* dialog = dialogObject->AddComponent<RewardAdWait>();
-  dialog->textHeading =
-      Label(dialogObject->transform(), "Heading", "Loading an ad", {0, 180}, {700, 100});
-  dialog->counterText = Label(dialogObject->transform(), "Counter", "5", {0, 20}, {300, 160}, 110);
-  engine::Text* failedText = Label(dialogObject->transform(), "LoadFailed",
-                                   "No ad is ready. Try again later.", {0, 20}, {700, 200});
-  failedText->gameObject().SetActive(false);
-  dialog->loadFailedText = &failedText->gameObject();
-  engine::Button* cross = Iconed(
-      ButtonTo(dialogObject->transform(), "CrossButton", "", {300, 230}, dialog, "CancelDialog"),
-      icons::kClose);
-  cross->GetComponent<engine::RectTransform>()->SetSizeDelta({120, 120});
-  cross->GetComponent<engine::Image>()->SetCornerRadius(60);
-  cross->gameObject().SetActive(false);
-  dialog->crossButton = &cross->gameObject();
+  // The wait dialog the menus use, with its shade and its round cross.
+  RewardAdWait* dialog = MenuSceneKit::AdWait(canvas);
 
   // Over the pause panel that opens it.
   SettingsPanel* settingsPanel = MenuSceneKit::Settings(canvas);

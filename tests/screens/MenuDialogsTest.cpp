@@ -1,5 +1,6 @@
-// The menu screens' dialogs as the game builds them: an open dialog is drawn over every button of
-// its screen and takes the touches meant for them, whichever was made first.
+// The dialogs of the menu screens and of the play scene, made by one builder: an open dialog is
+// drawn over every button of its screen and takes the touches meant for them, whichever was made
+// first, and its own buttons lie on its card.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,16 @@ class MenuDialogsTest : public testing::ScreensTest {
       }
     return false;
   }
+  // The drawn rectangle of `g` (bottom-left, top-right); false when it is not drawn.
+  bool Drawn(const engine::Graphic* g, engine::Vector2* low, engine::Vector2* high) {
+    for (const auto& item : engine_->System<engine::UISystem>().DrawList())
+      if (item.graphic == g) {
+        *low = item.corners[0];
+        *high = item.corners[2];
+        return true;
+      }
+    return false;
+  }
 };
 
 TEST_F(MenuDialogsTest, AnOpenDialogCoversEveryButtonOfItsScreen) {
@@ -40,10 +51,12 @@ TEST_F(MenuDialogsTest, AnOpenDialogCoversEveryButtonOfItsScreen) {
       {"VehicleSelectionScene", {"AlertPanel", "PurchasePanel", "EarnCoinPanel", "RewardAdWait"}},
       {"ItemPurchaseScene", {"AlertPanel", "EarnCoinPanel", "RewardAdWait"}},
       {"LevelSelectionScene", {"EarnCoinPanel", "RewardAdWait"}},
+      {"GamePlay", {"EarnCoinPanel", "RewardAdWait"}},
   };
   for (const auto& screen : screens) {
     ASSERT_TRUE(engine_->LoadScene(screen.scene));
-    Frames(2);
+    // The play scene's loading cover is gone and its order shows by then.
+    Seconds(1.5);
     engine::GameObject* canvas = engine_->FindByPath("Canvas");
     ASSERT_NE(canvas, nullptr) << screen.scene;
     std::vector<engine::GameObject*> dialogs;
@@ -69,9 +82,46 @@ TEST_F(MenuDialogsTest, AnOpenDialogCoversEveryButtonOfItsScreen) {
         ++covered;
       }
       EXPECT_GT(covered, 0);
+      // A shade behind the card, and every button of the dialog on the card.
+      engine::Transform* shade = dialog->transform().Find("Shade");
+      engine::Transform* card = dialog->transform().Find("Card");
+      ASSERT_TRUE(shade && card) << "not made as a dialog";
+      engine::Vector2 cardLow, cardHigh;
+      ASSERT_TRUE(Drawn(card->gameObject().GetComponent<engine::Image>(), &cardLow, &cardHigh));
+      for (engine::Button* button : dialog->GetComponentsInChildren<engine::Button>(true)) {
+        const bool shown = button->gameObject().activeSelf();
+        button->gameObject().SetActive(true);
+        Frames(1);
+        engine::Vector2 low, high;
+        ASSERT_TRUE(Drawn(button->GetComponent<engine::Image>(), &low, &high))
+            << button->gameObject().name;
+        EXPECT_TRUE(low.x >= cardLow.x && low.y >= cardLow.y && high.x <= cardHigh.x &&
+                    high.y <= cardHigh.y)
+            << button->gameObject().name << " hangs out of the card";
+        button->gameObject().SetActive(shown);
+      }
       dialog->SetActive(false);
     }
   }
+}
+
+// The play scene's "+50" offer used to have no close: a mistaken tap cost an ad.
+TEST_F(MenuDialogsTest, ThePlaySceneOfferClosesWithNoEventAndNoAd) {
+  ASSERT_TRUE(engine_->LoadScene("GamePlay"));
+  Seconds(1.5);
+  engine::GameObject* open = engine_->FindByPath("Canvas/HUD/EarnCoinsButton");
+  ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(open->GetComponent<engine::Button>()->Press());
+  engine::GameObject* offer = engine_->FindByPath("Canvas/EarnCoinPanel");
+  ASSERT_TRUE(offer && offer->activeSelf());
+  const std::vector<std::string> events = analytics::ReceivedEvents();
+  engine::GameObject* close = engine_->FindByPath("Canvas/EarnCoinPanel/CloseButton");
+  ASSERT_NE(close, nullptr);
+  ASSERT_TRUE(close->GetComponent<engine::Button>()->Press());
+  Seconds(1);
+  EXPECT_FALSE(offer->activeSelf());
+  EXPECT_EQ(analytics::ReceivedEvents(), events);
+  EXPECT_FALSE(engine_->FindByPath("Canvas/RewardAdWait")->activeSelf());
 }
 
 }  // namespace
