@@ -1,18 +1,19 @@
 #include "platform/engine/gl/GlRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <unordered_map>
 
-#include "platform/engine/render/Camera.h"
-#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/core/Log.h"
 #include "platform/engine/gl/GlObjects.h"
 #include "platform/engine/gl/GlShaders.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Light.h"
+#include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/Graphic.h"
 #include "platform/engine/ui/Image.h"
-#include "platform/engine/render/Light.h"
-#include "platform/engine/core/Log.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
 
@@ -24,6 +25,8 @@ struct GpuMesh {
   std::weak_ptr<const Mesh> source;
   size_t vertexCount = 0;
   size_t indexCount = 0;
+  // Every triangle's corners carry one normal: lighting by derivatives would give the same.
+  bool flat = false;
   gl::VertexArray vao;
   gl::Buffer vertices;
   gl::Buffer indices;
@@ -51,11 +54,39 @@ struct UiVertex {
 
 constexpr float kUiRect = 0, kUiGlyph = 1, kUiImage = 2;
 
-struct LitUniforms {
-  GLint model, normalMatrix, viewProjection, lightViewProjection, uvScaleOffset, color, emission,
-      flat, textured, texture, ambient, lightDirection, lightColor, shadows, shadowMap, shadowTexel,
-      pointCount, pointPositionRange, pointColor, cameraPosition, fog, fogColor;
+// What each instance of a lit or shadow draw brings (attributes 4 to 11).
+struct InstanceRecord {
+  float model[16];
+  float normal[9];
+  float color[4];
 };
+constexpr GLuint kInstanceAttribute = 4;
+
+struct LitUniforms {
+  GLint viewProjection, lightViewProjection, uvScaleOffset, emission, texture, ambient,
+      lightDirection, lightColor, shadowMap, pointCount, pointPositionRange, pointColor,
+      cameraPosition, fog, fogColor;
+};
+
+struct LitProgram {
+  gl::Program program;
+  LitUniforms u{};
+  bool failed = false;
+  bool located = false;
+  uint64_t stamp = 0;  // the pass whose uniforms it holds
+};
+
+// A triangle list whose every triangle has one normal at all three corners.
+bool IsFlat(const Mesh& mesh) {
+  const auto& v = mesh.vertices;
+  const auto& idx = mesh.indices;
+  for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+    if (idx[t] >= v.size() || idx[t + 1] >= v.size() || idx[t + 2] >= v.size()) return false;
+    const Vector3 a = v[idx[t]].normal, b = v[idx[t + 1]].normal, c = v[idx[t + 2]].normal;
+    if (!(a == b) || !(a == c)) return false;
+  }
+  return true;
+}
 
 Matrix4x4 Ortho(float l, float r, float b, float t, float n, float f) {
   Matrix4x4 m;
@@ -83,6 +114,27 @@ void NormalMatrix(const Matrix4x4& m, float out[9]) {
   out[6] = (b * f - c * e) * s, out[7] = -(a * f - c * d) * s, out[8] = (a * e - b * d) * s;
 }
 
+// The six planes (a, b, c, d with a*x + b*y + c*z + d >= 0 inside) of a view-projection matrix.
+std::array<std::array<float, 4>, 6> FrustumPlanes(const Matrix4x4& m) {
+  std::array<std::array<float, 4>, 6> planes{};
+  for (int i = 0; i < 3; ++i)
+    for (int side = 0; side < 2; ++side) {
+      auto& p = planes[static_cast<size_t>(i * 2 + side)];
+      const float sign = side == 0 ? 1.0f : -1.0f;
+      for (int c = 0; c < 4; ++c) p[static_cast<size_t>(c)] = m(3, c) + sign * m(i, c);
+    }
+  return planes;
+}
+
+bool Intersects(const std::array<std::array<float, 4>, 6>& planes, const Bounds& b) {
+  for (const auto& p : planes) {
+    const float reach = std::fabs(p[0]) * b.extents.x + std::fabs(p[1]) * b.extents.y +
+                        std::fabs(p[2]) * b.extents.z;
+    if (p[0] * b.center.x + p[1] * b.center.y + p[2] * b.center.z + p[3] + reach < 0) return false;
+  }
+  return true;
+}
+
 bool SameRect(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
@@ -94,9 +146,12 @@ struct GlRenderer::Impl {
   bool failed = false;  // building failed; reported once, nothing is drawn
   std::string error;
 
-  gl::Program lit, shadow, particle, ui;
-  LitUniforms u{};
-  GLint shadowModel = -1, shadowLightViewProjection = -1;
+  LitProgram lit[gl::kLitVariantCount];
+  gl::Program shadow, particle, ui;
+  GLint shadowLightViewProjection = -1;
+  gl::Buffer instances;
+  std::vector<InstanceRecord> instanceScratch;
+  uint64_t passStamp = 0;
   GLint particleViewProjection = -1, particleColor = -1, particleTextured = -1,
         particleTexture = -1;
   GLint uiScreen = -1, uiTexture = -1;
@@ -120,51 +175,51 @@ struct GlRenderer::Impl {
   std::vector<UiVertex> uiScratch;
   std::vector<FontAtlas::Quad> glyphScratch;
   std::vector<uint32_t> transparentScratch;
+  struct Batch {
+    const DrawList::Item* item;  // the first: mesh, submesh and look for all
+    size_t first, count;         // in instanceScratch
+    float distance;              // the nearest instance's
+  };
+  std::vector<Batch> batches;
+  struct Sortable {
+    uint32_t item;
+    uint32_t look;
+    float distance;
+  };
+  std::vector<Sortable> sortScratch;
+  std::vector<const Material*> looks;
   bool reportedNoFont = false;
   std::vector<std::string> reportedSprites;
 
   bool Build(std::string* err);
   void Abandon();
   void EnsureQuadIndices(size_t quads);
+  // The variant's program, built on first use; null when it does not build (reported once).
+  LitProgram* Lit(unsigned variant);
+  // An id per material look in this frame: materials that draw alike share one.
+  uint32_t LookOf(const Material* m);
+  // Instances of one batch: sets the instance attributes of the mesh's vertex array at the
+  // batch's records and draws.
+  void DrawInstances(GpuMesh& g, const Mesh::SubMesh& sm, size_t first, size_t count);
   GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
   GLuint TextureFor(const std::shared_ptr<const Texture>& texture);
   void DropExpired();
 };
 
 bool GlRenderer::Impl::Build(std::string* err) {
-  lit = gl::BuildProgram("lit", gl::kLitVertex, gl::kLitFragment, err);
-  if (!lit) return false;
+  // The plainest variant is built now, so that a driver that takes none of them is found at once.
+  LitProgram& plain = lit[0];
+  plain.program =
+      gl::BuildProgram("lit", gl::LitVariantDefines(0), gl::kLitVertex, gl::kLitFragment, err);
+  if (!plain.program) return false;
   shadow = gl::BuildProgram("shadow", gl::kShadowVertex, gl::kShadowFragment, err);
   if (!shadow) return false;
   particle = gl::BuildProgram("particle", gl::kParticleVertex, gl::kParticleFragment, err);
   if (!particle) return false;
   ui = gl::BuildProgram("UI", gl::kUiVertex, gl::kUiFragment, err);
   if (!ui) return false;
+  if (!Lit(0)) return false;
 
-  const auto L = [&](const char* name) { return glGetUniformLocation(lit.id(), name); };
-  u = {L("uModel"),
-       L("uNormalMatrix"),
-       L("uViewProjection"),
-       L("uLightViewProjection"),
-       L("uUvScaleOffset"),
-       L("uColor"),
-       L("uEmission"),
-       L("uFlat"),
-       L("uTextured"),
-       L("uTexture"),
-       L("uAmbient"),
-       L("uLightDirection"),
-       L("uLightColor"),
-       L("uShadows"),
-       L("uShadowMap"),
-       L("uShadowTexel"),
-       L("uPointCount"),
-       L("uPointPositionRange"),
-       L("uPointColor"),
-       L("uCameraPosition"),
-       L("uFog"),
-       L("uFogColor")};
-  shadowModel = glGetUniformLocation(shadow.id(), "uModel");
   shadowLightViewProjection = glGetUniformLocation(shadow.id(), "uLightViewProjection");
   particleViewProjection = glGetUniformLocation(particle.id(), "uViewProjection");
   particleColor = glGetUniformLocation(particle.id(), "uColor");
@@ -172,6 +227,7 @@ bool GlRenderer::Impl::Build(std::string* err) {
   particleTexture = glGetUniformLocation(particle.id(), "uTexture");
   uiScreen = glGetUniformLocation(ui.id(), "uScreen");
   uiTexture = glGetUniformLocation(ui.id(), "uTexture");
+  instances = gl::Buffer::Make();
 
   // The shadow map: depth with comparison, so the shader's taps come back filtered.
   shadowMap = gl::Texture::Make();
@@ -259,11 +315,82 @@ void GlRenderer::Impl::EnsureQuadIndices(size_t quads) {
   quadCapacity = cap;
 }
 
+LitProgram* GlRenderer::Impl::Lit(unsigned variant) {
+  LitProgram& p = lit[variant % gl::kLitVariantCount];
+  if (p.failed) return nullptr;
+  if (p.located) return &p;
+  if (!p.program) {
+    std::string err;
+    p.program = gl::BuildProgram("lit", gl::LitVariantDefines(variant), gl::kLitVertex,
+                                 gl::kLitFragment, &err);
+    if (!p.program) {
+      p.failed = true;
+      Log::Error("renderer: {}; surfaces of lit variant {} are not drawn", err, variant);
+      return nullptr;
+    }
+  }
+  const auto L = [&](const char* name) { return glGetUniformLocation(p.program.id(), name); };
+  p.u = {L("uViewProjection"),
+         L("uLightViewProjection"),
+         L("uUvScaleOffset"),
+         L("uEmission"),
+         L("uTexture"),
+         L("uAmbient"),
+         L("uLightDirection"),
+         L("uLightColor"),
+         L("uShadowMap"),
+         L("uPointCount"),
+         L("uPointPositionRange"),
+         L("uPointColor"),
+         L("uCameraPosition"),
+         L("uFog"),
+         L("uFogColor")};
+  glUseProgram(p.program.id());
+  glUniform1i(p.u.texture, 0);
+  glUniform1i(p.u.shadowMap, 1);
+  p.located = true;
+  p.stamp = 0;
+  return &p;
+}
+
+uint32_t GlRenderer::Impl::LookOf(const Material* m) {
+  for (size_t i = 0; i < looks.size(); ++i) {
+    const Material* o = looks[i];
+    if (o == m) return static_cast<uint32_t>(i);
+    if (!o || !m) continue;
+    if (o->mainTexture == m->mainTexture && o->flatShading == m->flatShading &&
+        o->emission == m->emission && o->mainTextureScale == m->mainTextureScale &&
+        o->mainTextureOffset == m->mainTextureOffset && o->transparent == m->transparent)
+      return static_cast<uint32_t>(i);
+  }
+  looks.push_back(m);
+  return static_cast<uint32_t>(looks.size() - 1);
+}
+
+void GlRenderer::Impl::DrawInstances(GpuMesh& g, const Mesh::SubMesh& sm, size_t first,
+                                     size_t count) {
+  glBindVertexArray(g.vao.id());
+  glBindBuffer(GL_ARRAY_BUFFER, instances.id());
+  const size_t base = first * sizeof(InstanceRecord);
+  const auto attrib = [&](GLuint i, GLint n, size_t offset) {
+    glVertexAttribPointer(kInstanceAttribute + i, n, GL_FLOAT, GL_FALSE, sizeof(InstanceRecord),
+                          reinterpret_cast<void*>(base + offset));
+  };
+  for (GLuint c = 0; c < 4; ++c) attrib(c, 4, offsetof(InstanceRecord, model) + c * 16);
+  for (GLuint c = 0; c < 3; ++c) attrib(4 + c, 3, offsetof(InstanceRecord, normal) + c * 12);
+  attrib(7, 4, offsetof(InstanceRecord, color));
+  glDrawElementsInstanced(
+      GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
+      reinterpret_cast<void*>(static_cast<size_t>(sm.indexStart) * sizeof(uint32_t)),
+      static_cast<GLsizei>(count));
+}
+
 void GlRenderer::Impl::Abandon() {
-  for (gl::Program* p : {&lit, &shadow, &particle, &ui}) p->Abandon();
+  for (LitProgram& p : lit) p.program.Abandon();
+  for (gl::Program* p : {&shadow, &particle, &ui}) p->Abandon();
   for (gl::Texture* t : {&shadowMap, &white, &fontTexture}) t->Abandon();
   shadowFramebuffer.Abandon();
-  for (gl::Buffer* b : {&quadIndices, &particleVertices, &uiVertices}) b->Abandon();
+  for (gl::Buffer* b : {&quadIndices, &particleVertices, &uiVertices, &instances}) b->Abandon();
   particleVao.Abandon();
   uiVao.Abandon();
   for (auto& [key, m] : meshes) {
@@ -308,7 +435,13 @@ GpuMesh* GlRenderer::Impl::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
   attrib(1, 3, GL_FLOAT, GL_FALSE, offsetof(Mesh::Vertex, normal));
   attrib(2, 2, GL_FLOAT, GL_FALSE, offsetof(Mesh::Vertex, uv));
   attrib(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(Mesh::Vertex, color));
+  // The instance records come from the instance buffer, pointed at for each draw.
+  for (GLuint i = 0; i < 8; ++i) {
+    glEnableVertexAttribArray(kInstanceAttribute + i);
+    glVertexAttribDivisor(kInstanceAttribute + i, 1);
+  }
   glBindVertexArray(0);
+  g.flat = IsFlat(*mesh);
   return &meshes.emplace(mesh.get(), std::move(g)).first->second;
 }
 
@@ -420,6 +553,7 @@ void GlRenderer::RenderScene(const DrawList& scene, int width, int height) {
   // Fronts are clockwise on screen in the engine's left-handed world.
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
+  s.looks.clear();
 
   // --- the sun: the shadow light, else the first directional one ---
   int sun = scene.shadowLight;
@@ -438,13 +572,56 @@ void GlRenderer::RenderScene(const DrawList& scene, int width, int height) {
     sunColor = l.color * l.intensity;
   }
 
+  // A view that clears the whole screen to a colour hides every view drawn before it (the
+  // clock close-up over the kitchen), so drawing starts there.
+  size_t firstView = 0;
+  for (size_t i = 0; i < scene.views.size(); ++i)
+    if (scene.views[i].clearFlags == static_cast<int>(Camera::ClearFlags::SolidColor))
+      firstView = i;
+
+  const auto record = [](const DrawList::Item& item, InstanceRecord& r) {
+    std::copy_n(item.localToWorld.data(), 16, r.model);
+    NormalMatrix(item.localToWorld, r.normal);
+    const Color c = item.material ? item.material->color : Color::white();
+    r.color[0] = c.r, r.color[1] = c.g, r.color[2] = c.b, r.color[3] = c.a;
+  };
+  const auto drawable = [&](const DrawList::Item& item) -> GpuMesh* {
+    GpuMesh* g = s.MeshFor(item.mesh);
+    return g && item.submesh < item.mesh->submeshes.size() ? g : nullptr;
+  };
+  // Fills s.batches and s.instanceScratch from s.sortScratch, which is sorted so that items of
+  // one batch are neighbours; `joins` says whether two neighbours draw as one.
+  const auto makeBatches = [&](const auto& joins) {
+    s.batches.clear();
+    s.instanceScratch.clear();
+    for (size_t k = 0; k < s.sortScratch.size(); ++k) {
+      const Impl::Sortable& e = s.sortScratch[k];
+      const DrawList::Item& item = scene.items[e.item];
+      if (s.batches.empty() || !joins(s.sortScratch[k - 1], e))
+        s.batches.push_back({&item, s.instanceScratch.size(), 0, e.distance});
+      Impl::Batch& b = s.batches.back();
+      record(item, s.instanceScratch.emplace_back());
+      ++b.count;
+      b.distance = std::min(b.distance, e.distance);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, s.instances.id());
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(s.instanceScratch.size() * sizeof(InstanceRecord)),
+                 s.instanceScratch.data(), GL_STREAM_DRAW);
+  };
+  const auto sameDraw = [&](const Impl::Sortable& a, const Impl::Sortable& b) {
+    const DrawList::Item &x = scene.items[a.item], &y = scene.items[b.item];
+    return x.mesh == y.mesh && x.submesh == y.submesh && a.look == b.look &&
+           x.receiveShadows == y.receiveShadows;
+  };
+
   // --- shadow pass, fitted to a sphere in front of the main camera, snapped to whole texels so
   // that the edges do not crawl as the camera moves ---
   const int mainView =
       scene.mainView >= 0 ? scene.mainView : static_cast<int>(scene.views.size()) - 1;
   const DrawList::View& anchor = scene.views[static_cast<size_t>(mainView)];
   Matrix4x4 lightViewProjection;
-  const bool shadows = scene.shadowLight >= 0;
+  bool shadows = scene.shadowLight >= 0;
   if (shadows) {
     const float r = kShadowDistance * 0.5f;
     const Vector3 centre = anchor.position + anchor.forward.Normalized() * r;
@@ -458,53 +635,54 @@ void GlRenderer::RenderScene(const DrawList& scene, int width, int height) {
     lightViewProjection =
         Ortho(c.x - r, c.x + r, c.y - r, c.y + r, -c.z - 3 * r, -c.z + 3 * r) * lightView;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFramebuffer.id());
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    // Both faces cast, so open meshes and planes shadow too; the offset keeps acne away.
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(2.0f, 4.0f);
-    glUseProgram(s.shadow.id());
-    glUniformMatrix4fv(s.shadowLightViewProjection, 1, GL_FALSE, lightViewProjection.data());
-    const float reach = r * 1.8f;
-    for (const DrawList::Item& item : scene.items) {
+    // Casters are what the light's box holds: nothing outside it reaches the map.
+    const auto box = FrustumPlanes(lightViewProjection);
+    s.sortScratch.clear();
+    for (size_t k = 0; k < scene.items.size(); ++k) {
+      const DrawList::Item& item = scene.items[k];
       if (!item.castShadows || !item.mesh || (item.material && item.material->transparent))
         continue;
-      if (Vector3::Distance(item.worldBounds.center, centre) >
-          reach + item.worldBounds.extents.Length())
-        continue;
-      GpuMesh* g = s.MeshFor(item.mesh);
-      if (!g || item.submesh >= item.mesh->submeshes.size()) continue;
-      const Mesh::SubMesh& sm = item.mesh->submeshes[item.submesh];
-      glUniformMatrix4fv(s.shadowModel, 1, GL_FALSE, item.localToWorld.data());
-      glBindVertexArray(g->vao.id());
-      glDrawElements(
-          GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
-          reinterpret_cast<void*>(static_cast<size_t>(sm.indexStart) * sizeof(uint32_t)));
-      ++stats_.drawCalls;
+      if (!Intersects(box, item.worldBounds) || !drawable(item)) continue;
+      s.sortScratch.push_back({static_cast<uint32_t>(k), 0, 0});
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    // A scene where nothing casts (a menu, the splash) needs no map and no lookups.
+    shadows = !s.sortScratch.empty();
+    if (shadows) {
+      std::sort(s.sortScratch.begin(), s.sortScratch.end(),
+                [&](const Impl::Sortable& a, const Impl::Sortable& b) {
+                  const DrawList::Item &x = scene.items[a.item], &y = scene.items[b.item];
+                  if (x.mesh != y.mesh) return x.mesh < y.mesh;
+                  return x.submesh < y.submesh;
+                });
+      makeBatches([&](const Impl::Sortable& a, const Impl::Sortable& b) {
+        const DrawList::Item &x = scene.items[a.item], &y = scene.items[b.item];
+        return x.mesh == y.mesh && x.submesh == y.submesh;
+      });
+      glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFramebuffer.id());
+      glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      // Both faces cast, so open meshes and planes shadow too; the offset keeps acne away.
+      glDisable(GL_CULL_FACE);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(2.0f, 4.0f);
+      glUseProgram(s.shadow.id());
+      glUniformMatrix4fv(s.shadowLightViewProjection, 1, GL_FALSE, lightViewProjection.data());
+      for (const Impl::Batch& b : s.batches) {
+        GpuMesh* g = drawable(*b.item);
+        s.DrawInstances(*g, b.item->mesh->submeshes[b.item->submesh], b.first, b.count);
+        ++stats_.drawCalls;
+      }
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, width, height);
+    }
   }
 
   // --- the views ---
-  glUseProgram(s.lit.id());
-  glUniform1i(s.u.texture, 0);
-  glUniform1i(s.u.shadowMap, 1);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, s.shadowMap.id());
   glActiveTexture(GL_TEXTURE0);
   const DrawList::Environment& env = scene.environment;
-  glUniform3f(s.u.ambient, env.ambient.r, env.ambient.g, env.ambient.b);
-  glUniform3f(s.u.lightDirection, toSun.x, toSun.y, toSun.z);
-  glUniform3f(s.u.lightColor, sunColor.r, sunColor.g, sunColor.b);
-  glUniform1i(s.u.shadows, shadows ? 1 : 0);
-  glUniform1f(s.u.shadowTexel, 1.0f / static_cast<float>(kShadowMapSize));
-  glUniformMatrix4fv(s.u.lightViewProjection, 1, GL_FALSE, lightViewProjection.data());
-  glUniform4f(s.u.fog, env.fogStart, env.fogEnd, env.fog ? 1.0f : 0.0f, 0);
-  glUniform3f(s.u.fogColor, env.fogColor.r, env.fogColor.g, env.fogColor.b);
   float points[4 * gl::kMaxPointLights] = {}, pointColors[3 * gl::kMaxPointLights] = {};
   int pointCount = 0;
   for (const DrawList::Light& l : scene.lights) {
@@ -517,12 +695,28 @@ void GlRenderer::RenderScene(const DrawList& scene, int width, int height) {
     pointColors[i * 3] = l.color.r * l.intensity, pointColors[i * 3 + 1] = l.color.g * l.intensity;
     pointColors[i * 3 + 2] = l.color.b * l.intensity;
   }
-  glUniform1i(s.u.pointCount, pointCount);
-  glUniform4fv(s.u.pointPositionRange, gl::kMaxPointLights, points);
-  glUniform3fv(s.u.pointColor, gl::kMaxPointLights, pointColors);
+  // What every variant of the pass shares, set on a program the first time the pass uses it.
+  const auto usePass = [&](LitProgram& p, const DrawList::View& view) {
+    glUseProgram(p.program.id());
+    if (p.stamp == s.passStamp) return;
+    p.stamp = s.passStamp;
+    const LitUniforms& u = p.u;
+    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, view.viewProjection.data());
+    glUniform3f(u.cameraPosition, view.position.x, view.position.y, view.position.z);
+    glUniform3f(u.ambient, env.ambient.r, env.ambient.g, env.ambient.b);
+    glUniform3f(u.lightDirection, toSun.x, toSun.y, toSun.z);
+    glUniform3f(u.lightColor, sunColor.r, sunColor.g, sunColor.b);
+    glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, lightViewProjection.data());
+    glUniform4f(u.fog, env.fogStart, env.fogEnd, 0, 0);
+    glUniform3f(u.fogColor, env.fogColor.r, env.fogColor.g, env.fogColor.b);
+    glUniform1i(u.pointCount, pointCount);
+    glUniform4fv(u.pointPositionRange, gl::kMaxPointLights, points);
+    glUniform3fv(u.pointColor, gl::kMaxPointLights, pointColors);
+  };
 
-  for (const DrawList::View& view : scene.views) {
-    glUseProgram(s.lit.id());
+  for (size_t vi = firstView; vi < scene.views.size(); ++vi) {
+    const DrawList::View& view = scene.views[vi];
+    ++s.passStamp;
     GLbitfield clear = 0;
     if (view.clearFlags == static_cast<int>(Camera::ClearFlags::SolidColor)) {
       // The sky fades into the fog, so the town's edge meets it without a seam.
@@ -534,52 +728,64 @@ void GlRenderer::RenderScene(const DrawList& scene, int width, int height) {
     }
     glDepthMask(GL_TRUE);
     if (clear) glClear(clear);
-    glUniformMatrix4fv(s.u.viewProjection, 1, GL_FALSE, view.viewProjection.data());
-    glUniform3f(s.u.cameraPosition, view.position.x, view.position.y, view.position.z);
 
-    const Material* current = nullptr;
-    const auto drawItem = [&](const DrawList::Item& item) {
-      GpuMesh* g = s.MeshFor(item.mesh);
-      if (!g || item.submesh >= item.mesh->submeshes.size()) return;
-      const Material* m = item.material.get();
-      if (m != current) {
-        current = m;
-        const Color c = m ? m->color : Color::white();
-        glUniform4f(s.u.color, c.r, c.g, c.b, c.a);
-        const Color e = m ? m->emission : Color::black();
-        glUniform3f(s.u.emission, e.r, e.g, e.b);
-        glUniform1i(s.u.flat, !m || m->flatShading ? 1 : 0);
-        const GLuint tex = m ? s.TextureFor(m->mainTexture) : 0;
-        glUniform1i(s.u.textured, tex ? 1 : 0);
-        glBindTexture(GL_TEXTURE_2D, tex ? tex : s.white.id());
-        const Vector2 sc = m ? m->mainTextureScale : Vector2::one(),
-                      of = m ? m->mainTextureOffset : Vector2{};
-        glUniform4f(s.u.uvScaleOffset, sc.x, sc.y, of.x, of.y);
-      }
-      glUniformMatrix4fv(s.u.model, 1, GL_FALSE, item.localToWorld.data());
-      float nm[9];
-      NormalMatrix(item.localToWorld, nm);
-      glUniformMatrix3fv(s.u.normalMatrix, 1, GL_FALSE, nm);
-      glUniform1i(s.u.shadows, shadows && item.receiveShadows ? 1 : 0);
-      const Mesh::SubMesh& sm = item.mesh->submeshes[item.submesh];
-      glBindVertexArray(g->vao.id());
-      glDrawElements(
-          GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
-          reinterpret_cast<void*>(static_cast<size_t>(sm.indexStart) * sizeof(uint32_t)));
-      ++stats_.drawCalls;
-      stats_.triangles += static_cast<int>(sm.indexCount / 3);
-    };
-
-    glEnable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
+    // Opaque surfaces batched by mesh and look, each batch one instanced draw, batches near to
+    // far so that the depth test spares the pixels behind; then the blended ones far to near.
+    s.sortScratch.clear();
     s.transparentScratch.clear();
     for (uint32_t i : view.visible) {
       const DrawList::Item& item = scene.items[i];
-      if (item.material && item.material->transparent)
+      if (!drawable(item)) continue;
+      if (item.material && item.material->transparent) {
         s.transparentScratch.push_back(i);
-      else
-        drawItem(item);
+        continue;
+      }
+      s.sortScratch.push_back({i, s.LookOf(item.material.get()),
+                               Vector3::Distance(item.worldBounds.center, view.position)});
     }
+    std::sort(s.sortScratch.begin(), s.sortScratch.end(),
+              [&](const Impl::Sortable& a, const Impl::Sortable& b) {
+                const DrawList::Item &x = scene.items[a.item], &y = scene.items[b.item];
+                if (x.mesh != y.mesh) return x.mesh < y.mesh;
+                if (x.submesh != y.submesh) return x.submesh < y.submesh;
+                if (a.look != b.look) return a.look < b.look;
+                if (x.receiveShadows != y.receiveShadows) return x.receiveShadows;
+                return a.distance < b.distance;
+              });
+    const auto drawBatches = [&]() {
+      for (const Impl::Batch& b : s.batches) {
+        const DrawList::Item& item = *b.item;
+        GpuMesh* g = drawable(item);
+        const Material* m = item.material.get();
+        const GLuint tex = m ? s.TextureFor(m->mainTexture) : 0;
+        unsigned variant = 0;
+        if (shadows && item.receiveShadows) variant |= gl::kLitShadows;
+        if (tex) variant |= gl::kLitTextured;
+        if ((!m || m->flatShading) && !g->flat) variant |= gl::kLitFlat;
+        if (pointCount > 0) variant |= gl::kLitPoints;
+        if (env.fog) variant |= gl::kLitFog;
+        LitProgram* p = s.Lit(variant);
+        if (!p) continue;
+        usePass(*p, view);
+        const Color e = m ? m->emission : Color::black();
+        glUniform3f(p->u.emission, e.r, e.g, e.b);
+        glBindTexture(GL_TEXTURE_2D, tex ? tex : s.white.id());
+        const Vector2 sc = m ? m->mainTextureScale : Vector2::one(),
+                      of = m ? m->mainTextureOffset : Vector2{};
+        glUniform4f(p->u.uvScaleOffset, sc.x, sc.y, of.x, of.y);
+        const Mesh::SubMesh& sm = item.mesh->submeshes[item.submesh];
+        s.DrawInstances(*g, sm, b.first, b.count);
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<int>(sm.indexCount / 3 * b.count);
+      }
+    };
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    makeBatches(sameDraw);
+    std::stable_sort(
+        s.batches.begin(), s.batches.end(),
+        [](const Impl::Batch& a, const Impl::Batch& b) { return a.distance < b.distance; });
+    drawBatches();
     if (!s.transparentScratch.empty()) {
       // Far to near, so that what is behind shows through what is in front.
       std::sort(s.transparentScratch.begin(), s.transparentScratch.end(),
@@ -587,10 +793,14 @@ void GlRenderer::RenderScene(const DrawList& scene, int width, int height) {
                   return Vector3::Distance(scene.items[a].worldBounds.center, view.position) >
                          Vector3::Distance(scene.items[b].worldBounds.center, view.position);
                 });
+      s.sortScratch.clear();
+      for (uint32_t i : s.transparentScratch)
+        s.sortScratch.push_back({i, s.LookOf(scene.items[i].material.get()), 0});
+      makeBatches([](const Impl::Sortable&, const Impl::Sortable&) { return false; });
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
-      for (uint32_t i : s.transparentScratch) drawItem(scene.items[i]);
+      drawBatches();
       glDepthMask(GL_TRUE);
     }
 

@@ -1,16 +1,19 @@
 #pragma once
 // Draws a frame with OpenGL ES 3: the render system's draw list (a shadow pass for the shadow
 // light, lit opaque surfaces, blended ones back to front, particles) and then the UI's draw list
-// in batches. GPU copies of meshes and textures are made on first use and kept while their source
-// lives; ReleaseGpuResources drops them all, and the next frame makes what it needs again.
+// in batches. Surfaces of one mesh and one look (materials that differ in colour alone) are one
+// instanced draw, and each is drawn by a shader variant with only what it shows (shadows,
+// texture, point lights, fog), since on a software rasterizer every pixel pays for every branch.
+// GPU copies of meshes and textures are made on first use and kept while their source lives;
+// ReleaseGpuResources drops them all, and the next frame makes what it needs again.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/engine/render/DrawList.h"
 #include "platform/engine/gl/FontAtlas.h"
+#include "platform/engine/render/DrawList.h"
 #include "platform/engine/render/Texture.h"
 #include "platform/engine/ui/UISystem.h"
 

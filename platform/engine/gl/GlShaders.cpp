@@ -4,84 +4,113 @@
 
 namespace engine::gl {
 
-const char* const kLitVertex = R"(#version 300 es
+// The lit shaders are built in variants (see LitVariant): a surface pays per pixel only for
+// what it shows, since a software rasterizer runs both sides of every branch.
+const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+// One record per instance: the model matrix, its normal matrix and the material's colour.
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec3 iNormal0;
+layout(location = 9) in vec3 iNormal1;
+layout(location = 10) in vec3 iNormal2;
+layout(location = 11) in vec4 iColor;
 uniform mat4 uViewProjection;
+#ifdef SHADOWS
 uniform mat4 uLightViewProjection;
-uniform vec4 uUvScaleOffset;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
 out vec4 vShadow;
+#endif
+#ifdef TEXTURED
+uniform vec4 uUvScaleOffset;
+out vec2 vUv;
+#endif
+#ifdef NEEDS_WORLD
+out vec3 vWorld;
+#endif
+out vec3 vNormal;
+out vec4 vColor;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPosition, 1.0);
+#ifdef NEEDS_WORLD
   vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
+#endif
+  vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+#ifdef TEXTURED
   vUv = aUv * uUvScaleOffset.xy + uUvScaleOffset.zw;
-  vColor = aColor;
+#endif
+  vColor = aColor * iColor;
+#ifdef SHADOWS
   vShadow = uLightViewProjection * world;
+#endif
   gl_Position = uViewProjection * world;
 }
 )";
 
-const char* const kLitFragment = R"(#version 300 es
+const char* const kLitFragment = R"(
 precision highp float;
 precision highp sampler2DShadow;
+#ifdef NEEDS_WORLD
 in vec3 vWorld;
+#endif
 in vec3 vNormal;
-in vec2 vUv;
 in vec4 vColor;
-in vec4 vShadow;
-uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform bool uFlat;
-uniform bool uTextured;
-uniform sampler2D uTexture;
 uniform vec3 uAmbient;
 uniform vec3 uLightDirection;  // towards the light
 uniform vec3 uLightColor;
-uniform bool uShadows;
+#ifdef TEXTURED
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+#ifdef SHADOWS
+in vec4 vShadow;
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
+#endif
+#ifdef POINTS
 uniform int uPointCount;
 uniform vec4 uPointPositionRange[4];
 uniform vec3 uPointColor[4];
+#endif
+#ifdef FOG
 uniform vec3 uCameraPosition;
-uniform vec4 uFog;  // start, end, on, unused
+uniform vec4 uFog;  // start, end, unused, unused
 uniform vec3 uFogColor;
+#endif
 out vec4 fragColor;
 
+#ifdef SHADOWS
 float Shadow(vec3 n) {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   // Steeper surfaces need more bias to stay free of acne.
   float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, uLightDirection), 0.0));
-  float sum = 0.0;
-  // Four bilinear comparisons over a 3 x 3 texel area: soft edges for the price of four taps.
-  for (int i = 0; i < 4; ++i) {
-    vec2 o = vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5) * 1.5 * uShadowTexel;
-    sum += texture(uShadowMap, vec3(p.xy + o, p.z - bias));
-  }
-  return sum * 0.25;
+  // One bilinear comparison: the edge fades over a texel. Four taps over 3 x 3 texels were a
+  // little softer and cost a third of a shadowed frame on a software rasterizer.
+  return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
+#endif
 
 void main() {
   vec3 n = normalize(vNormal);
-  if (uFlat) {
-    vec3 f = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    n = dot(f, n) < 0.0 ? -f : f;
-  }
-  vec4 albedo = uColor * vColor;
-  if (uTextured) albedo *= texture(uTexture, vUv);
+#ifdef FLAT
+  vec3 f = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+  n = dot(f, n) < 0.0 ? -f : f;
+#endif
+  vec4 albedo = vColor;
+#ifdef TEXTURED
+  albedo *= texture(uTexture, vUv);
+#endif
   float direct = max(dot(n, uLightDirection), 0.0);
-  if (uShadows && direct > 0.0) direct *= Shadow(n);
+#ifdef SHADOWS
+  if (direct > 0.0) direct *= Shadow(n);
+#endif
   vec3 light = uAmbient + uLightColor * direct;
+#ifdef POINTS
   for (int i = 0; i < 4; ++i) {
     if (i >= uPointCount) break;
     vec3 d = uPointPositionRange[i].xyz - vWorld;
@@ -89,21 +118,39 @@ void main() {
     float fall = clamp(1.0 - dist / uPointPositionRange[i].w, 0.0, 1.0);
     light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * fall * fall;
   }
+#endif
   vec3 color = albedo.rgb * light + uEmission;
-  if (uFog.z > 0.5) {
-    float d = distance(vWorld, uCameraPosition);
-    float t = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    color = mix(color, uFogColor, t);
-  }
+#ifdef FOG
+  float d = distance(vWorld, uCameraPosition);
+  float t = clamp((d - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+  color = mix(color, uFogColor, t);
+#endif
   fragColor = vec4(color, albedo.a);
 }
 )";
 
+std::string LitVariantDefines(unsigned variant) {
+  std::string d = "#version 300 es\n";
+  if (variant & kLitShadows) d += "#define SHADOWS\n";
+  if (variant & kLitTextured) d += "#define TEXTURED\n";
+  if (variant & kLitFlat) d += "#define FLAT\n";
+  if (variant & kLitPoints) d += "#define POINTS\n";
+  if (variant & kLitFog) d += "#define FOG\n";
+  if (variant & (kLitFlat | kLitPoints | kLitFog)) d += "#define NEEDS_WORLD\n";
+  return d;
+}
+
 const char* const kShadowVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
 uniform mat4 uLightViewProjection;
-uniform mat4 uModel;
-void main() { gl_Position = uLightViewProjection * uModel * vec4(aPosition, 1.0); }
+void main() {
+  gl_Position = uLightViewProjection * (mat4(iModel0, iModel1, iModel2, iModel3) *
+                                        vec4(aPosition, 1.0));
+}
 )";
 
 const char* const kShadowFragment = R"(#version 300 es
@@ -256,6 +303,12 @@ Program BuildProgram(const char* name, const char* vertex, const char* fragment,
   glDetachShader(p.id(), vs.id());
   glDetachShader(p.id(), fs.id());
   return p;
+}
+
+Program BuildProgram(const char* name, const std::string& prefix, const char* vertex,
+                     const char* fragment, std::string* error) {
+  const std::string vs = prefix + vertex, fs = prefix + fragment;
+  return BuildProgram(name, vs.c_str(), fs.c_str(), error);
 }
 
 }  // namespace engine::gl

@@ -4,13 +4,13 @@
 #include <array>
 #include <cmath>
 
-#include "platform/engine/render/Camera.h"
 #include "platform/engine/core/GameObject.h"
-#include "platform/engine/render/Light.h"
 #include "platform/engine/core/Log.h"
+#include "platform/engine/core/Screen.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/Light.h"
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/ParticleSystem.h"
-#include "platform/engine/core/Screen.h"
 
 namespace engine {
 
@@ -40,6 +40,16 @@ bool Intersects(const std::array<std::array<float, 4>, 6>& planes, const Bounds&
     if (p[0] * b.center.x + p[1] * b.center.y + p[2] * b.center.z + p[3] + reach < 0) return false;
   }
   return true;
+}
+
+// From p to the nearest point of the box, squared; 0 inside.
+float NearestDistanceSquared(const Bounds& b, Vector3 p) {
+  const auto gap = [](float x, float centre, float extent) {
+    const float d = std::fabs(x - centre) - extent;
+    return d > 0 ? d * d : 0.0f;
+  };
+  return gap(p.x, b.center.x, b.extents.x) + gap(p.y, b.center.y, b.extents.y) +
+         gap(p.z, b.center.z, b.extents.z);
 }
 
 }  // namespace
@@ -193,11 +203,16 @@ void RenderSystem::Collect(DrawList& out) const {
     v.clearColor = c.backgroundColor;
     v.depth = c.depth;
     const auto planes = FrustumPlanes(v.viewProjection);
+    // Past the fog's end a surface is the fog's colour, which is the sky this view clears to:
+    // drawing it changes no pixel. (A view drawn over another shows it, so that one keeps it.)
+    const bool fogHides = environment.fog && c.clearFlags == Camera::ClearFlags::SolidColor;
+    const float fogEnd2 = environment.fogEnd * environment.fogEnd;
     for (size_t k = 0; k < out.items.size(); ++k) {
       const DrawList::Item& item = out.items[k];
       if (item.hideWithin > 0 &&
           Vector3::Distance(item.worldBounds.center, v.position) < item.hideWithin)
         continue;
+      if (fogHides && NearestDistanceSquared(item.worldBounds, v.position) > fogEnd2) continue;
       if (Intersects(planes, item.worldBounds)) v.visible.push_back(static_cast<uint32_t>(k));
     }
     if (&c == main) out.mainView = static_cast<int>(i);
