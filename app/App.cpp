@@ -29,7 +29,7 @@ std::string NoScreenshot(const std::vector<std::string>&) {
   return "screenshot: needs a window; run without --headless";
 }
 
-int RunScript(const Options& o, engine::Engine& engine) {
+int RunScript(const Options& o, engine::Engine& engine, const std::string& first) {
   std::ifstream file;
   std::istream* in = &std::cin;
   std::string source = "stdin";
@@ -42,7 +42,8 @@ int RunScript(const Options& o, engine::Engine& engine) {
     in = &file;
     source = o.script;
   }
-  if (!o.headless) return RunScriptedWindow(o, engine, *in, source);
+  if (!o.headless) return RunScriptedWindow(o, engine, first, *in, source);
+  engine.LoadScene(first);
   ScriptDriver driver(engine, o.step, std::cout);
   AddPlatformCommands(driver);
   driver.AddCommand("screenshot", NoScreenshot);
@@ -76,12 +77,11 @@ int Main(int argc, char** argv) {
     return 2;
   }
   // A run that starts past the boot scene still needs what the boot scene would have started.
-  if (!o.scene.empty() && first != game::kBootScene && game::IsGameScene(first)) game::StartKeptServices();
-  engine.LoadScene(first);
+  if (!o.scene.empty() && first != game::kBootScene && game::IsGameScene(first))
+    game::StartKeptServices();
+  if (!o.script.empty()) return RunScript(o, engine, first);
 
-  if (!o.script.empty()) return RunScript(o, engine);
-
-  return RunWindowed(o, engine);
+  return RunWindowed(o, engine, first);
 }
 
 }  // namespace app

@@ -64,10 +64,11 @@ bool WindowedLoop::Tick() {
   return false;
 }
 
-int RunWindowed(const Options& o, engine::Engine& engine) {
+int RunWindowed(const Options& o, engine::Engine& engine, std::string_view firstScene) {
   std::unique_ptr<engine::SdlBackend> backend =
       OpenWindow(o, engine, !o.screenshot.empty() || o.frames > 0);
   if (!backend) return 1;
+  engine.LoadScene(firstScene);
   engine::Application::SetUrlOpener(&engine::Application::OpenWithDesktop);
   WindowedLoop loop(o, *backend);
   while (loop.Tick())
@@ -75,11 +76,12 @@ int RunWindowed(const Options& o, engine::Engine& engine) {
   return loop.exitCode();
 }
 
-int RunScriptedWindow(const Options& o, engine::Engine& engine, std::istream& script,
-                      std::string_view sourceName) {
+int RunScriptedWindow(const Options& o, engine::Engine& engine, std::string_view firstScene,
+                      std::istream& script, std::string_view sourceName) {
   // Links the game opens stay unopened, as in a headless run: nobody may be watching.
   std::unique_ptr<engine::SdlBackend> backend = OpenWindow(o, engine, /*unattended=*/true);
   if (!backend) return 1;
+  engine.LoadScene(firstScene);
 
   ScriptDriver driver(engine, o.step, std::cout);
   AddPlatformCommands(driver);

@@ -16,8 +16,10 @@ class SdlBackend;
 
 namespace app {
 
+// firstScene is loaded once the window is open: built before it, the scene's first frame would
+// also pay for what opening the window and the context costs, and the menu would show later.
 // The exit code: 0, or 1 when the window cannot be opened or the screenshot not written.
-int RunWindowed(const Options& options, engine::Engine& engine);
+int RunWindowed(const Options& options, engine::Engine& engine, std::string_view firstScene);
 
 // The windowed run one pass at a time, for a host that calls the game rather than being called
 // (a browser's main loop): Tick handles the events and draws a frame unless the game is away.
@@ -42,7 +44,7 @@ class WindowedLoop {
 // The script's commands against the engine, every frame at the fixed --step and drawn; the run
 // ends with the script, at quit, or when the window is closed. The exit code: 0, or 1 when the
 // window cannot be opened or a line fails ("SOURCE:LINE: message" in the log).
-int RunScriptedWindow(const Options& options, engine::Engine& engine, std::istream& script,
-                      std::string_view sourceName);
+int RunScriptedWindow(const Options& options, engine::Engine& engine, std::string_view firstScene,
+                      std::istream& script, std::string_view sourceName);
 
 }  // namespace app

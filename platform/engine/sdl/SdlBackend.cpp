@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/content/Prefab.h"
@@ -153,6 +156,17 @@ SdlBackend::SdlBackend(Engine& engine, const Config& config) : engine_(engine), 
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(Engine& engine, const Config& config,
                                                std::string* error) {
+#if defined(__GLIBC__)
+  // A software GL driver allocates and frees large blocks every frame. By default glibc hands
+  // them back to the system at once and the next frame page-faults them in again, which costs
+  // more than the drawing in a scene of many draws; kept, they are reused.
+  static const bool kept = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    return true;
+  }();
+  (void)kept;
+#endif
   std::unique_ptr<SdlBackend> b(new SdlBackend(engine, config));
   if (!b->Open(error)) return nullptr;
   return b;
