@@ -22,6 +22,7 @@ void BuildBootScene(engine::Scene&) {
   // The ad facade, its mediation and the timed tasks live on one kept object.
   MakeServicesObject();
   MakeMusicHolder();
+  MakeScreenFade();
   K::CameraAndLight({0, 1, -10}, {0, 0, 0});
 
   engine::Transform& canvas = K::Canvas();

@@ -17,6 +17,7 @@
 #include "game/scenes/MenuSceneKit.h"
 #include "game/screens/LevelLoader.h"
 #include "game/screens/RewardAdWait.h"
+#include "game/screens/ScreenFade.h"
 #include "game/screens/SettingsPanel.h"
 #include "game/world/AudioManager.h"
 #include "game/world/CameraController.h"
@@ -582,6 +583,7 @@ void BuildGamePlayScene(engine::Scene&) {
   loaderObject->GetComponent<engine::RectTransform>()->Stretch();
   loaderObject->GetComponent<engine::Image>()->SetCornerRadius(0);
   auto* loader = loaderObject->AddComponent<LevelLoader>();
+  loaderObject->AddComponent<FadeIn>();
   Transform& l = loaderObject->transform();
   loader->heading =
       &Label(l, "Heading", "Kitchen Courier", {0, 250}, {1200, 140}, 90)->gameObject();

@@ -1,5 +1,6 @@
 #include "game/scenes/KeptServices.h"
 
+#include "game/screens/ScreenFade.h"
 #include "game/services/AdMediation.h"
 #include "game/services/FirebaseManager.h"
 #include "game/services/GenericSingletonClass.h"
@@ -24,12 +25,17 @@ void MakeMusicHolder() {
   AudioManager::Make();
 }
 
+void MakeScreenFade() {
+  if (!engine::Engine::Current().FindObjectOfType<ScreenFade>()) ScreenFade::Make();
+}
+
 void StartKeptServices() {
   engine::Engine& e = engine::Engine::Current();
   {
     engine::Engine::ConstructionScope scope(e);
     MakeServicesObject();
     MakeMusicHolder();
+    MakeScreenFade();
   }
   // Their creation steps have kept them across loads; start them as the boot scene does.
   GenericSingletonClass<TavrinSDK>::Instance()->ServerInitialized();

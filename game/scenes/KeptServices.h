@@ -9,6 +9,8 @@ namespace game {
 void MakeServicesObject();
 // "AudioManager" with its music and sound sources and the game's three tunes.
 void MakeMusicHolder();
+// "ScreenFade", the veil each new scene fades in from; one for the run.
+void MakeScreenFade();
 // What a run that skips the boot scene needs: the kept objects made and the services started as
 // the boot scene starts them once consent is settled, with whatever consent is stored.
 void StartKeptServices();

@@ -4,6 +4,7 @@
 
 #include "game/screens/LevelLoader.h"
 #include "game/screens/RewardAdWait.h"
+#include "game/screens/ScreenFade.h"
 #include "game/screens/SettingsPanel.h"
 #include "game/world/MenuSprites.h"
 #include "platform/engine/core/Engine.h"
@@ -185,6 +186,7 @@ engine::Text* MenuSceneKit::CoinBalance(Transform& canvas) {
 LevelLoader* MenuSceneKit::Loader(Transform& canvas) {
   GameObject* o = Panel(canvas, "LevelLoader", {1920, 1080}, Color::Hex(0xf6e3c8));
   auto* loader = o->AddComponent<LevelLoader>();
+  o->AddComponent<FadeIn>();
   Transform& l = o->transform();
   loader->heading =
       &Label(l, "Heading", "Kitchen Courier", {0, 250}, {1200, 140}, 90)->gameObject();
