@@ -129,6 +129,7 @@ void ReadTown(WorldReader& r, GamePlayTown& t) {
   if (navigator::RoadGraph::Read(roadNode, roads.get()) && roads->nodeCount() == 0)
     roadNode.Fail("nodes", "the navigator needs at least one crossing");
   t.roads = roads;
+  t.roadWidth = roadNode.FloatIn("width", 1, 40);
   t.ground = engine::Prefab::FromNode(root.Child("ground"));
   for (const engine::ContentNode& n : root.Array("surfaces"))
     t.surfaces.push_back(engine::Prefab::FromNode(n));

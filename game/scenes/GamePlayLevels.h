@@ -63,6 +63,7 @@ struct GamePlayTown {
   engine::Color ambient;
   GamePlayPlace restaurant;
   std::shared_ptr<const navigator::RoadGraph> roads;
+  float roadWidth = 8;  // metres, as the mini-map draws them
   PrefabRef ground;
   std::vector<PrefabRef> surfaces, buildings, props;
 };

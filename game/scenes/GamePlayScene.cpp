@@ -25,8 +25,11 @@
 #include "game/world/CustomerController.h"
 #include "game/world/DishTextures.h"
 #include "game/world/GameModels.h"
+#include "game/world/MapSprites.h"
+#include "game/world/MapZoom.h"
 #include "game/world/PlayerAnimation.h"
 #include "game/world/PointerFollow.h"
+#include "game/world/PointerLook.h"
 #include "game/world/SettingManager.h"
 #include "game/world/TallScreenUIScaler.h"
 #include "game/world/VehicleController.h"
@@ -262,11 +265,42 @@ void CoinRow(Transform& panel, const std::string& name, float y, engine::Ref<Gam
   count = n;
 }
 
+// A sprite on the mini-map, drawn but never touched.
+engine::RectTransform* MapIcon(engine::RectTransform& layer, const std::string& name,
+                               const char* sprite, Vector2 size, Vector2 pivot) {
+  GameObject* go = Make(name, &layer.transform());
+  auto* rt = go->AddComponent<engine::RectTransform>();
+  rt->SetSizeDelta(size);
+  rt->SetPivot(pivot);
+  auto* image = go->AddComponent<engine::Image>();
+  image->SetSprite(sprite);
+  image->SetRaycastTarget(false);
+  return rt;
+}
+
+// The buildings' footprints for the mini-map, from the solid box each one stands in.
+std::vector<navigator::MiniMap::Block> TownBlocks(GameObject& world) {
+  std::vector<navigator::MiniMap::Block> blocks;
+  Transform* buildings = world.transform().Find("Town/Buildings");
+  if (!buildings) return blocks;
+  for (int i = 0; i < buildings->childCount(); ++i) {
+    Transform* b = buildings->GetChild(i);
+    const auto* box = b->gameObject().GetComponent<engine::BoxCollider>();
+    if (!box) continue;
+    const Vector3 size = Vector3::Scale(box->size(), b->lossyScale());
+    blocks.push_back({b->TransformPoint(box->center()),
+                      {std::fabs(size.x), std::fabs(size.z)},
+                      b->eulerAngles().y});
+  }
+  return blocks;
+}
+
 }  // namespace
 
 void BuildGamePlayScene(engine::Scene&) {
   // Parts name the game's textures, so they are in the library before any content is read.
   RegisterGameTextures();
+  RegisterMapSprites();
   std::string error;
   std::optional<std::vector<GamePlayLevel>> content = LoadGamePlayLevels(&error);
   if (!content) {
@@ -348,6 +382,8 @@ void BuildGamePlayScene(engine::Scene&) {
   look->target = &cook->transform();
   auto* player = cook->AddComponent<character::PlayerController>();
   player->pointer = cook->transform().Find("Pointer");
+  // Smaller than the vehicles': the walking camera is near.
+  PointerLook::Attach(*player->pointer, 0.55f);
   // The arrow over the cook's head is not drawn by a camera a wall has pulled in right over it.
   for (auto* r : player->pointer->gameObject().GetComponentsInChildren<engine::MeshRenderer>(true))
     r->hideWithin = 3.0f;
@@ -393,6 +429,7 @@ void BuildGamePlayScene(engine::Scene&) {
     } else
       v->AddComponent<carkit::CarController>();
     v->AddComponent<PointerFollow>()->pointer = v->transform().Find("Pointer");
+    PointerLook::Attach(*v->transform().Find("Pointer"));
     models->vehicles[i] = v;
   }
 
@@ -495,10 +532,32 @@ void BuildGamePlayScene(engine::Scene&) {
   }
   navigator::MiniMap* map = navigator::MiniMap::Create(canvas, 360);
   map->roads = town.roads;
+  map->roadMetres = town.roadWidth;
+  map->roadColour = Color::Hex(0xf4efe6, 0.9f);
+  // Heading up, so that left on the map is left of the cook or the handlebars.
+  map->rotateWithMarker = true;
+  map->blocks = TownBlocks(*world);
+  map->MakeLayers();
   ui->map = map;
+  map->gameObject().AddComponent<MapZoom>()->map = map;
+  if (auto* icon = map->markerIcon.get()) {
+    icon->SetSizeDelta({44, 44});
+    auto* image = icon->gameObject().GetComponent<engine::Image>();
+    image->SetSprite(kMapPointerSprite);
+    image->SetColor(Color::white());
+    image->SetCornerRadius(0);
+  }
+  map->landmarks.push_back(
+      {town.restaurant.position,
+       MapIcon(*map->landmarkLayer, "Restaurant", kMapRestaurantSprite, {40, 40}, {0.5f, 0.5f})});
   auto* guide = map->gameObject().AddComponent<navigator::RouteGuide>();
   guide->map = map;
   guide->roads = town.roads;
+  guide->lineWidth = 12;
+  // Inside the kitchen and at the customer's door the way is straight there, not by the roads.
+  guide->directWithin = 25;
+  guide->edgeWidth = 6;
+  guide->targetPin = MapIcon(*map->landmarkLayer, "TargetPin", kMapPinSprite, {46, 46}, {0.5f, 0});
   ui->navigator = guide;
 
   GameObject* alert = Panel(canvas, "AlertPanel", {1100, 640}, Color::Hex(0xfff3e0));

@@ -7,9 +7,9 @@
 #include <span>
 #include <string>
 
+#include "platform/engine/content/Prefab.h"
 #include "platform/engine/core/Color.h"
 #include "platform/engine/core/Color32.h"
-#include "platform/engine/content/Prefab.h"
 #include "platform/engine/render/Texture.h"
 
 namespace game {

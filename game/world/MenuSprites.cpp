@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "platform/engine/content/Prefab.h"
 #include "platform/engine/core/Color.h"
 #include "platform/engine/core/Color32.h"
-#include "platform/engine/content/Prefab.h"
 #include "platform/engine/render/Texture.h"
 
 namespace game {
@@ -18,38 +18,15 @@ namespace {
 using engine::Color;
 using engine::Texture;
 
-struct P {
-  float x, y;
-};
+using P = SpritePoint;
 
 float SegmentDistance(P p, P a, P b) {
-  const float vx = b.x - a.x, vy = b.y - a.y;
-  const float wx = p.x - a.x, wy = p.y - a.y;
-  const float t = std::clamp((wx * vx + wy * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
-  return std::hypot(wx - vx * t, wy - vy * t);
+  return SpriteSegmentDistance(p, a, b);
 }
 
-// Shapes are signed distances in the unit square (y up, negative inside): the texture's edges
-// are smoothed over one texel, and an outline band of `outline` runs inside the edge. The
-// transparent texels keep the outline's colour so that filtering leaves no dark fringe.
 std::shared_ptr<Texture> Paint(std::string_view name, const std::function<float(P)>& distance,
                                float outline, Color fill, Color rim) {
-  auto t = Texture::Solid(std::string(name), Color(rim.r, rim.g, rim.b, 0), kMenuSpriteSize,
-                          kMenuSpriteSize);
-  t->pointFilter = false;
-  const float texel = 1.0f / kMenuSpriteSize;
-  for (int y = 0; y < kMenuSpriteSize; ++y)
-    for (int x = 0; x < kMenuSpriteSize; ++x) {
-      const float d = distance(
-          {(static_cast<float>(x) + 0.5f) * texel, (static_cast<float>(y) + 0.5f) * texel});
-      const float coverage = std::clamp(0.5f - d / texel, 0.0f, 1.0f);
-      if (coverage <= 0) continue;
-      const float inner = std::clamp(0.5f - (d + outline) / texel, 0.0f, 1.0f);
-      Color c = Color::Lerp(rim, fill, inner);
-      c.a = coverage;
-      t->SetPixel(x, y, engine::Color32::From(c));
-    }
-  return t;
+  return PaintSprite(name, distance, outline, fill, rim);
 }
 
 // A thick ">" with round ends, its point at the right.
@@ -89,6 +66,33 @@ constexpr Color kSandDark = Color::Hex(0xcfa27c);
 constexpr Color kCream = Color::Hex(0xfff8ec);
 
 }  // namespace
+
+float SpriteSegmentDistance(SpritePoint p, SpritePoint a, SpritePoint b) {
+  const float vx = b.x - a.x, vy = b.y - a.y;
+  const float wx = p.x - a.x, wy = p.y - a.y;
+  const float t = std::clamp((wx * vx + wy * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
+  return std::hypot(wx - vx * t, wy - vy * t);
+}
+
+std::shared_ptr<engine::Texture> PaintSprite(std::string_view name,
+                                             const std::function<float(SpritePoint)>& distance,
+                                             float outline, Color fill, Color rim, int size) {
+  auto t = Texture::Solid(std::string(name), Color(rim.r, rim.g, rim.b, 0), size, size);
+  t->pointFilter = false;
+  const float texel = 1.0f / static_cast<float>(size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float d = distance(
+          {(static_cast<float>(x) + 0.5f) * texel, (static_cast<float>(y) + 0.5f) * texel});
+      const float coverage = std::clamp(0.5f - d / texel, 0.0f, 1.0f);
+      if (coverage <= 0) continue;
+      const float inner = std::clamp(0.5f - (d + outline) / texel, 0.0f, 1.0f);
+      Color c = Color::Lerp(rim, fill, inner);
+      c.a = coverage;
+      t->SetPixel(x, y, engine::Color32::From(c));
+    }
+  return t;
+}
 
 std::shared_ptr<engine::Texture> MakeMenuSprite(std::string_view name) {
   if (name == kArrowDullSprite) return Paint(name, Chevron, 0.04f, kSand, kSandDark);

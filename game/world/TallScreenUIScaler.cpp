@@ -1,9 +1,9 @@
 #include "game/world/TallScreenUIScaler.h"
 
-#include "platform/engine/ui/CanvasScaler.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Log.h"
 #include "platform/engine/core/Screen.h"
+#include "platform/engine/ui/CanvasScaler.h"
 
 namespace game {
 

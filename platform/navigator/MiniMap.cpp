@@ -1,11 +1,12 @@
 #include "platform/navigator/MiniMap.h"
 
 #include <cmath>
+#include <string>
 
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
-#include "platform/engine/ui/Image.h"
 #include "platform/engine/core/Log.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectMask.h"
 #include "platform/engine/ui/RectTransform.h"
 
@@ -15,8 +16,15 @@ using engine::Vector2;
 using engine::Vector3;
 
 void MiniMap::Awake() {
+  MakeLayers();
+}
+
+void MiniMap::MakeLayers() {
+  Layer(blockLayer, "Blocks");
   Layer(roadLayer, "Roads");
+  Layer(routeEdgeLayer, "RouteEdge");
   Layer(routeLayer, "Route");
+  Layer(landmarkLayer, "Landmarks");
   if (!markerIcon) {
     engine::GameObject* go = engine::Engine::Current().CreateGameObject("PlayerIcon", &transform());
     auto* rt = go->AddComponent<engine::RectTransform>();
@@ -82,6 +90,13 @@ Vector2 MiniMap::WorldToMap(Vector3 world) const {
   return r.center() + Vector2{dx, dz} * scale;
 }
 
+float MiniMap::Scale() const {
+  float span = worldSpan;
+  if (!(span > 0)) span = 100;
+  const auto* rt = GetComponent<engine::RectTransform>();
+  return (rt ? rt->rect().width : 100) / span;
+}
+
 bool MiniMap::Contains(Vector2 p) const {
   const auto* rt = GetComponent<engine::RectTransform>();
   return rt && rt->rect().Contains(p);
@@ -104,7 +119,8 @@ void MiniMap::Refresh() {
   }
   const auto* rt = GetComponent<engine::RectTransform>();
   // The layers cover the map with its pivot, so that their own space is the map's.
-  for (engine::Ref<engine::RectTransform>* layer : {&roadLayer, &routeLayer})
+  for (engine::Ref<engine::RectTransform>* layer :
+       {&blockLayer, &roadLayer, &routeEdgeLayer, &routeLayer, &landmarkLayer})
     if (engine::RectTransform* l = layer->get(); l && rt && !(l->pivot() == rt->pivot()))
       l->SetPivot(rt->pivot());
   if (engine::RectTransform* icon = markerIcon.get()) {
@@ -114,7 +130,67 @@ void MiniMap::Refresh() {
     const float turn = rotateWithMarker ? 0 : -heading_;
     icon->transform().SetLocalRotation(engine::Quaternion::AngleAxis(turn, Vector3::forward()));
   }
+  DrawBlocks();
   DrawRoads();
+  PlaceLandmarks();
+}
+
+void MiniMap::DrawBlocks() {
+  engine::RectTransform* layer = blockLayer.get();
+  const auto* rt = GetComponent<engine::RectTransform>();
+  if (!layer || !rt) return;
+  const float scale = Scale();
+  if (center_ == blocksCentre_ && heading_ == blocksHeading_ && scale == blocksScale_) return;
+  blocksCentre_ = center_;
+  blocksHeading_ = heading_;
+  blocksScale_ = scale;
+  const engine::Rect r = rt->rect();
+  const float reach = std::max(r.width, r.height) * 0.75f;
+  size_t used = 0;
+  for (const Block& b : blocks) {
+    const Vector2 at = WorldToMap(b.centre);
+    const Vector2 size = b.size * scale;
+    if ((at - r.center()).Length() > reach + std::max(size.x, size.y)) continue;
+    if (used == blockImages_.size()) blockImages_.emplace_back();
+    engine::GameObject* go = blockImages_[used].get();
+    if (!go) {
+      go = engine::Engine::Current().CreateGameObject("Block" + std::to_string(used),
+                                                      &layer->transform());
+      go->AddComponent<engine::RectTransform>();
+      go->AddComponent<engine::Image>()->SetRaycastTarget(false);
+      blockImages_[used] = go;
+    }
+    ++used;
+    auto* image = go->GetComponent<engine::RectTransform>();
+    image->SetAnchors(rt->pivot(), rt->pivot());
+    image->SetSizeDelta(size);
+    image->SetAnchoredPosition(at);
+    // The block's own x axis, as the map shows it.
+    const float yaw = b.yaw * engine::kDeg2Rad;
+    const Vector2 across = WorldToMap(b.centre + Vector3{std::cos(yaw), 0, -std::sin(yaw)}) - at;
+    go->transform().SetLocalRotation(engine::Quaternion::AngleAxis(
+        std::atan2(across.y, across.x) * engine::kRad2Deg, Vector3::forward()));
+    go->GetComponent<engine::Image>()->SetColor(blockColour);
+    if (!go->activeSelf()) go->SetActive(true);
+  }
+  blocksShown_ = static_cast<int>(used);
+  for (size_t i = used; i < blockImages_.size(); ++i)
+    if (engine::GameObject* go = blockImages_[i].get(); go && go->activeSelf())
+      go->SetActive(false);
+}
+
+void MiniMap::PlaceLandmarks() {
+  const auto* rt = GetComponent<engine::RectTransform>();
+  if (!rt) return;
+  for (const Landmark& mark : landmarks) {
+    engine::RectTransform* icon = mark.icon.get();
+    if (!icon) continue;
+    const Vector2 at = WorldToMap(mark.at);
+    const bool on = Contains(at);
+    if (icon->gameObject().activeSelf() != on) icon->gameObject().SetActive(on);
+    icon->SetAnchors(rt->pivot(), rt->pivot());
+    icon->SetAnchoredPosition(at);
+  }
 }
 
 void MiniMap::DrawRoads() {
@@ -130,6 +206,7 @@ void MiniMap::DrawRoads() {
   const engine::Rect r = rt->rect();
   // Roads wholly off the map are skipped; a road partly on it is clipped by the map's mask.
   const float reach = std::max(r.width, r.height);
+  const float width = roadMetres > 0 ? roadMetres * Scale() : roadWidth;
   std::vector<Vector2> pairs;
   for (int a = 0; a < g->nodeCount(); ++a) {
     const Vector2 pa = WorldToMap(g->node(a));
@@ -142,7 +219,7 @@ void MiniMap::DrawRoads() {
       pairs.push_back(pb);
     }
   }
-  roadLines_.Draw(*layer, pairs, roadWidth, roadColour, true);
+  roadLines_.Draw(*layer, pairs, width, roadColour, true);
 }
 
 void MiniMap::LateUpdate() {

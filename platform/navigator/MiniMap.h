@@ -6,8 +6,12 @@
 //
 // Map points are in the map rectangle's own space (relative to its pivot): the followed object
 // sits at the rectangle's centre and worldSpan metres fill its width.
+//
+// Under the roads it can draw the town's building blocks, and over the route any landmarks
+// (icons pinned to world points, hidden while off the map).
 
 #include <memory>
+#include <vector>
 
 #include "platform/engine/core/Color.h"
 #include "platform/engine/core/Component.h"
@@ -37,11 +41,30 @@ class MiniMap : public engine::Behaviour {
   // Drawn under the route; null draws no roads.
   std::shared_ptr<const RoadGraph> roads;
   float roadWidth = 7;
+  // When above 0, roads are drawn this many metres wide at the map's scale instead.
+  float roadMetres = 0;
   engine::Color roadColour{1, 1, 1, 0.55f};
-  // Children the map draws into, made at Awake when unset: roads first, then the route (see
-  // RouteGuide), then the player icon on top.
+  // A building's footprint: its middle, its size across (x) and along (z) in metres, its yaw.
+  struct Block {
+    engine::Vector3 centre;
+    engine::Vector2 size;
+    float yaw = 0;
+  };
+  std::vector<Block> blocks;
+  engine::Color blockColour{0.55f, 0.45f, 0.38f, 0.85f};
+  // An icon that stands on a world point; its anchors and position are the map's to set.
+  struct Landmark {
+    engine::Vector3 at;
+    engine::Ref<engine::RectTransform> icon;
+  };
+  std::vector<Landmark> landmarks;
+  // Children the map draws into, made at Awake when unset, in drawing order: blocks, roads, the
+  // route's edge and the route (see RouteGuide), the landmarks, then the player icon on top.
+  engine::Ref<engine::RectTransform> blockLayer;
   engine::Ref<engine::RectTransform> roadLayer;
+  engine::Ref<engine::RectTransform> routeEdgeLayer;
   engine::Ref<engine::RectTransform> routeLayer;
+  engine::Ref<engine::RectTransform> landmarkLayer;
   engine::Ref<engine::RectTransform> markerIcon;
 
   // Follows this marker from now on; null lets the map pick up any marker.
@@ -61,8 +84,16 @@ class MiniMap : public engine::Behaviour {
   engine::Vector2 WorldToMap(engine::Vector3 world) const;
   // Whether a map point lies on the map.
   bool Contains(engine::Vector2 mapPoint) const;
+  // Canvas units per metre.
+  float Scale() const;
+  // Blocks drawn by the last refresh.
+  int blocksShown() const { return blocksShown_; }
   // Brings the centre and the drawing up to date; runs once per frame however often asked.
   void Refresh();
+
+  // Makes the layers and the player icon that are unset; Awake does it, and a builder that
+  // fills them before the map has woken calls it first.
+  void MakeLayers();
 
   // A square map of `size` canvas units, anchored to the top-right corner of the canvas object.
   static MiniMap* Create(engine::Transform& canvas, float size = 360);
@@ -75,6 +106,8 @@ class MiniMap : public engine::Behaviour {
  private:
   engine::RectTransform* Layer(engine::Ref<engine::RectTransform>& layer, const char* name);
   void DrawRoads();
+  void DrawBlocks();
+  void PlaceLandmarks();
 
   engine::Ref<PlayerMarker> marker_;
   engine::Vector3 center_{};
@@ -82,6 +115,11 @@ class MiniMap : public engine::Behaviour {
   uint64_t refreshedFrame_ = ~uint64_t{0};
   LinePool roadLines_{"Road"};
   bool reportedSpan_ = false;
+  std::vector<engine::Ref<engine::GameObject>> blockImages_;
+  int blocksShown_ = 0;
+  // What the blocks were last laid out for, so a still map costs a compare.
+  engine::Vector3 blocksCentre_{};
+  float blocksHeading_ = 0, blocksScale_ = -1;
 };
 
 }  // namespace navigator

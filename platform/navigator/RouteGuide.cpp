@@ -31,6 +31,39 @@ void RouteGuide::ClearTarget() {
   route_ = {};
   mapPoints_.clear();
   lines_.Hide();
+  edge_.Hide();
+  if (engine::RectTransform* pin = targetPin.get()) pin->gameObject().SetActive(false);
+}
+
+void RouteGuide::PlacePin(MiniMap& m) {
+  engine::RectTransform* pin = targetPin.get();
+  if (!pin) return;
+  if (!hasTarget_ || !m.following()) {
+    if (pin->gameObject().activeSelf()) pin->gameObject().SetActive(false);
+    return;
+  }
+  const auto* rt = m.GetComponent<engine::RectTransform>();
+  if (!rt) return;
+  const engine::Rect r = rt->rect();
+  const Vector2 mid = r.center();
+  Vector2 at = m.WorldToMap(target_);
+  const Vector2 d = at - mid;
+  const float halfW = r.width / 2 - pinInset, halfH = r.height / 2 - pinInset;
+  // Beyond the map: along the line from the middle to where the edge (inset) cuts it.
+  const float reach =
+      std::max(std::fabs(d.x) / std::max(1.0f, halfW), std::fabs(d.y) / std::max(1.0f, halfH));
+  pinOnEdge_ = reach > 1;
+  float turn = 0;
+  if (pinOnEdge_) {
+    at = mid + d / reach;
+    // The pin's point (its bottom) towards the target: its up turned away from it.
+    turn = std::atan2(d.y, d.x) * engine::kRad2Deg + 90;
+  }
+  if (!pin->gameObject().activeSelf()) pin->gameObject().SetActive(true);
+  pin->SetAnchors(rt->pivot(), rt->pivot());
+  pin->SetPivot({0.5f, pinOnEdge_ ? 0.5f : 0.0f});
+  pin->SetAnchoredPosition(at);
+  pin->transform().SetLocalRotation(engine::Quaternion::AngleAxis(turn, Vector3::forward()));
 }
 
 std::shared_ptr<const RoadGraph> RouteGuide::Roads() const {
@@ -84,18 +117,31 @@ void RouteGuide::Refresh() {
     route_ = {};
     mapPoints_.clear();
     lines_.Hide();
+    edge_.Hide();
+    PlacePin(*m);
     return;
   }
   const Vector3 from = m->center();
-  const int fromNode = g->Nearest(from);
-  if (stale_ || g != searched_ || fromNode != route_.fromNode) Search(g, from);
-  if (route_.found()) route_.points.front() = from;
+  const Vector3 gap{target_.x - from.x, 0, target_.z - from.z};
+  if (directWithin > 0 && gap.Length() < directWithin) {
+    route_ = {};
+    route_.points = {from, target_};
+    searched_ = nullptr;
+    stale_ = true;
+  } else {
+    const int fromNode = g->Nearest(from);
+    if (stale_ || g != searched_ || fromNode != route_.fromNode) Search(g, from);
+    if (route_.found()) route_.points.front() = from;
+  }
 
   mapPoints_.clear();
   for (const Vector3& p : route_.points) mapPoints_.push_back(m->WorldToMap(p));
+  if (engine::RectTransform* layer = m->routeEdgeLayer.get(); layer && edgeWidth > 0)
+    edge_.Draw(*layer, mapPoints_, lineWidth + edgeWidth, edgeColour);
   if (engine::RectTransform* layer = m->routeLayer.get()) {
     lines_.Draw(*layer, mapPoints_, lineWidth, lineColour);
   }
+  PlacePin(*m);
 }
 
 void RouteGuide::LateUpdate() {
@@ -104,6 +150,7 @@ void RouteGuide::LateUpdate() {
 
 void RouteGuide::OnDisable() {
   lines_.Hide();
+  edge_.Hide();
 }
 
 void RouteGuide::Describe(engine::TypeBuilder<RouteGuide>& t) {
@@ -114,7 +161,9 @@ void RouteGuide::Describe(engine::TypeBuilder<RouteGuide>& t) {
       .Getter("hasTarget", [](const RouteGuide& r) { return r.hasTarget(); })
       .Getter("targetX", [](const RouteGuide& r) { return r.targetPoint().x; })
       .Getter("targetZ", [](const RouteGuide& r) { return r.targetPoint().z; })
-      .Getter("pathPoints", [](const RouteGuide& r) { return static_cast<int>(r.path().size()); });
+      .Getter("pathPoints", [](const RouteGuide& r) { return static_cast<int>(r.path().size()); })
+      .Getter("pinOnEdge", [](const RouteGuide& r) { return r.pinOnEdge(); })
+      .Field("targetPin", &RouteGuide::targetPin);
 }
 
 }  // namespace navigator

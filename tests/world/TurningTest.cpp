@@ -1,5 +1,6 @@
 // What turns to face something: the vehicle's checkpoint arrow and the waiting customer.
 
+#include "game/world/PointerLook.h"
 #include "tests/world/WorldFixture.h"
 
 namespace world_test {
@@ -66,6 +67,41 @@ TEST_F(TurningTest, TheCustomerWavesAndWatchesThePlayerUntilCalledWithNone) {
   walker->transform().SetPosition(customer->transform().position() + Vector3{-10, 0, 0});
   Frames(3);
   EXPECT_TRUE(Near(customer->transform().forward(), {0, 0, -1}, 1e-3f)) << "it stops turning";
+}
+
+}  // namespace
+}  // namespace world_test
+
+namespace world_test {
+namespace {
+
+// The chevron under an arrow: its face towards the camera, its tip on the arrow's side of the
+// screen, up for a way straight ahead and down for a way back, never edge-on.
+TEST(PointerLookTest, TheChevronFacesTheCameraAndPointsTheArrowsWay) {
+  struct Case {
+    const char* name;
+    Vector3 heading;
+    float screenX, screenY;  // the tip's direction on screen, by sign (0: either)
+  };
+  // A chase camera behind and a little above, looking along +z.
+  const Vector3 view = Vector3{0, -0.25f, 1}.Normalized();
+  const Vector3 right{1, 0, 0};
+  const Vector3 screenUp = (Vector3::up() - view * Vector3::Dot(Vector3::up(), view)).Normalized();
+  for (const Case& c : {Case{"ahead", {0, 0, 1}, 0, 1}, Case{"left", {-1, 0, 0}, -1, 0},
+                        Case{"right", {1, 0, 0}, 1, 0}, Case{"back", {0, 0, -1}, 0, -1},
+                        Case{"ahead right", {1, 0, 1}, 1, 1}}) {
+    SCOPED_TRACE(c.name);
+    const engine::Quaternion q = game::PointerLook::Facing(c.heading, view);
+    const Vector3 tip = q * Vector3::forward(), face = q * Vector3::up();
+    EXPECT_LT(Vector3::Dot(face, view), -0.6f) << "the face is turned to the camera";
+    const float x = Vector3::Dot(tip, right), y = Vector3::Dot(tip, screenUp);
+    if (c.screenX != 0) {
+      EXPECT_GT(x * c.screenX, 0.3f);
+    }
+    if (c.screenY != 0) {
+      EXPECT_GT(y * c.screenY, 0.3f);
+    }
+  }
 }
 
 }  // namespace
