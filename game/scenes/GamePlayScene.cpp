@@ -539,7 +539,8 @@ void BuildGamePlayScene(engine::Scene&) {
   map->blocks = TownBlocks(*world);
   map->MakeLayers();
   ui->map = map;
-  map->gameObject().AddComponent<MapZoom>()->map = map;
+  auto* zoom = map->gameObject().AddComponent<MapZoom>();
+  zoom->map = map;
   if (auto* icon = map->markerIcon.get()) {
     icon->SetSizeDelta({44, 44});
     auto* image = icon->gameObject().GetComponent<engine::Image>();
@@ -643,6 +644,7 @@ void BuildGamePlayScene(engine::Scene&) {
   loaderObject->GetComponent<engine::Image>()->SetCornerRadius(0);
   auto* loader = loaderObject->AddComponent<LevelLoader>();
   loaderObject->AddComponent<FadeIn>();
+  zoom->cover = loaderObject;
   Transform& l = loaderObject->transform();
   loader->heading =
       &Label(l, "Heading", "Kitchen Courier", {0, 250}, {1200, 140}, 90)->gameObject();

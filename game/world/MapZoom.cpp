@@ -17,9 +17,11 @@ void MapZoom::Update() {
   navigator::MiniMap* m = map.get();
   if (!m) return;
   const float target = Riding() ? ridingSpan : walkingSpan;
+  const engine::GameObject* covering = cover.get();
+  const bool jumped = covering && covering->activeInHierarchy();
   const float dt = static_cast<float>(engine::Time::unscaledDeltaTime());
   m->worldSpan += (target - m->worldSpan) * (1 - std::exp(-rate * dt));
-  if (std::fabs(target - m->worldSpan) < 0.05f) m->worldSpan = target;
+  if (jumped || std::fabs(target - m->worldSpan) < 0.05f) m->worldSpan = target;
 }
 
 void MapZoom::Describe(engine::TypeBuilder<MapZoom>& t) {
