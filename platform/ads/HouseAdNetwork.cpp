@@ -156,9 +156,10 @@ void HouseAdNetwork::Show(std::shared_ptr<FullScreenAd> ad,
     audio->SetMasterVolume(0);
   }
   showing_ = std::move(sh);
-  overlay_->Open(ad->format(), [this] { CloseShowingAd(); });
-  overlay_->SetSecondsLeft(
-      s.close == FormatSettings::Close::Never && s.watchSeconds <= 0 ? -1 : s.watchSeconds);
+  overlay_->Open(
+      ad->format(),
+      s.close == FormatSettings::Close::Never && s.watchSeconds <= 0 ? -1 : s.watchSeconds,
+      [this] { CloseShowingAd(); });
   Deliver([ad] { ad->OnAdFullScreenContentOpened.Raise(); });
   Deliver([ad] { ad->OnAdImpressionRecorded.Raise(); });
   Deliver([ad] { ad->OnAdPaid.Raise(AdValue{"USD", kImpressionMicros}); });
@@ -217,7 +218,7 @@ void HouseAdNetwork::Advance(double t) {
     CloseShowing();
     return;
   }
-  overlay_->SetSecondsLeft(std::max(0.0, s.watchSeconds - elapsed));
+  overlay_->Advance(elapsed, showing_->rewardPaid);
 }
 
 // ------------------------------------------------------------------ banners

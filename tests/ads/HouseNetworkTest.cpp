@@ -287,7 +287,7 @@ TEST_F(NetworkTest, GameIsPausedAndMutedWhileAFullScreenAdShows) {
   EXPECT_GT(Engine().time(), gameTime);
 }
 
-TEST_F(NetworkTest, OverlayCountsDownAndItsCloseButtonEndsTheAdUnpaid) {
+TEST_F(NetworkTest, OverlayCountsDownAndClosingBeforeTheRewardSaysItIsNotEarned) {
   bool paid = false;
   std::shared_ptr<ads::RewardedAd> ad;
   ads::RewardedAd::Load(
@@ -296,22 +296,51 @@ TEST_F(NetworkTest, OverlayCountsDownAndItsCloseButtonEndsTheAdUnpaid) {
   ASSERT_TRUE(RunUntil([&] { return ad != nullptr; }, 1));
   ad->Show([&](const ads::Reward&) { paid = true; });
   Frames(1);
-  auto* countdown = Engine().FindByPath("HouseAdOverlay/Panel/Countdown/Label");
-  ASSERT_NE(countdown, nullptr);
-  EXPECT_EQ(countdown->GetComponent<engine::Text>()->text(), "2");
-  auto* adText = Engine().FindByPath("HouseAdOverlay/Panel/AdText");
-  ASSERT_NE(adText, nullptr);
-  EXPECT_EQ(adText->GetComponent<engine::Text>()->text(), "Ad");
-  RunFor(1.2);
-  EXPECT_EQ(countdown->GetComponent<engine::Text>()->text(), "1");
-
+  auto text = [&](const char* path) {
+    engine::GameObject* o = Engine().FindByPath(path);
+    return o ? o->GetComponent<engine::Text>()->text() : std::string("(none)");
+  };
+  EXPECT_EQ(text("HouseAdOverlay/Panel/Countdown/Label"), "2");
+  EXPECT_EQ(text("HouseAdOverlay/Panel/AdText"), "Ad");
+  EXPECT_EQ(text("HouseAdOverlay/Panel/RewardLine/Label"), "Reward in 2 s");
   auto* close = Engine().FindByPath("HouseAdOverlay/Panel/CloseButton");
   ASSERT_NE(close, nullptr);
+  EXPECT_FALSE(close->activeSelf()) << "no way out in the first moments";
+  RunFor(1.2);
+  EXPECT_EQ(text("HouseAdOverlay/Panel/Countdown/Label"), "1");
+  ASSERT_TRUE(close->activeSelf()) << "closing is allowed half way through";
+
+  // The first press asks again and says what closing costs; the second closes, unpaid.
+  EXPECT_TRUE(close->GetComponent<engine::Button>()->Press());
+  EXPECT_TRUE(Network().IsShowing());
+  EXPECT_THAT(text("HouseAdOverlay/Panel/RewardLine/Label"), ::testing::HasSubstr("no reward"));
   EXPECT_TRUE(close->GetComponent<engine::Button>()->Press());
   EXPECT_FALSE(Network().IsShowing());
   RunFor(kWatch);
   EXPECT_FALSE(paid);
   EXPECT_EQ(Engine().timeScale(), 1);
+}
+
+TEST_F(NetworkTest, AWatchedRewardedAdSaysTheRewardIsEarnedAndClosesAtOnce) {
+  Set("closeAfter", "never");
+  bool paid = false;
+  std::shared_ptr<ads::RewardedAd> ad;
+  ads::RewardedAd::Load(
+      TestIds().RewardAdmobTestID, {},
+      [&](std::shared_ptr<ads::RewardedAd> a, const ads::LoadAdError*) { ad = a; });
+  ASSERT_TRUE(RunUntil([&] { return ad != nullptr; }, 1));
+  ad->Show([&](const ads::Reward&) { paid = true; });
+  RunFor(kWatch + 0.5);
+  ASSERT_TRUE(Network().IsShowing());
+  engine::GameObject* line = Engine().FindByPath("HouseAdOverlay/Panel/RewardLine/Label");
+  ASSERT_NE(line, nullptr);
+  EXPECT_THAT(line->GetComponent<engine::Text>()->text(), ::testing::HasSubstr("Reward earned"));
+  auto* close = Engine().FindByPath("HouseAdOverlay/Panel/CloseButton");
+  ASSERT_TRUE(close && close->activeSelf());
+  EXPECT_TRUE(close->GetComponent<engine::Button>()->Press());
+  EXPECT_FALSE(Network().IsShowing());
+  Frames(2);
+  EXPECT_TRUE(paid);
 }
 
 TEST_F(NetworkTest, AdThatNeverClosesByItselfWaitsForThePlayer) {

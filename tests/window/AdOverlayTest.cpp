@@ -6,8 +6,8 @@
 #include "game/services/TavrinSDK.h"
 #include "platform/ads/HouseAdNetwork.h"
 #include "platform/ads/MobileAds.h"
-#include "platform/engine/storage/Prefs.h"
 #include "platform/engine/render/RenderSystem.h"
+#include "platform/engine/storage/Prefs.h"
 #include "tests/window/WindowFixture.h"
 
 namespace engine::testing {
@@ -30,7 +30,8 @@ TEST_F(AdOverlayTest, ARewardedAdCoversTheGameUntilItIsClosed) {
     sdk = services->AddComponent<game::TavrinSDK>();
   }
   if (!Open()) return;
-  for (auto [key, value] : {std::pair{"latency", "0.05"}, {"watchSeconds", "30"}, {"initLatency", "0.05"}})
+  for (auto [key, value] :
+       {std::pair{"latency", "0.05"}, {"watchSeconds", "30"}, {"initLatency", "0.05"}})
     ASSERT_EQ(ads::ApplySetting(key, value), "") << key;
 
   // Frames here take real time as they come, so run them until the start-up's loads are answered.
@@ -49,15 +50,31 @@ TEST_F(AdOverlayTest, ARewardedAdCoversTheGameUntilItIsClosed) {
   // The dark ad panel over the sky at the left edge, the round white close button top right.
   const Color32 edge = during.Pixel(8, kHeight / 2);
   EXPECT_LT(edge.r + edge.g + edge.b, 120) << "the ad panel should cover the game: " << Show(edge);
-  int white = 0;
-  for (int y = 24; y < 120; ++y)
-    for (int x = kWidth - 120; x < kWidth - 24; ++x) white += Distance(during.Pixel(x, y), {255, 255, 255}) < 30;
-  EXPECT_GT(white, 200) << "no close button drawn in the top-right corner";
+  auto whiteInCorner = [](const Screenshot& shot) {
+    int white = 0;
+    for (int y = 10; y < 110; ++y)
+      for (int x = kWidth - 110; x < kWidth - 10; ++x)
+        white += Distance(shot.Pixel(x, y), {255, 255, 255}) < 30;
+    return white;
+  };
+  EXPECT_LT(whiteInCorner(during), 20) << "the close button waits until closing is allowed";
+  // Frames take real time here: draw until the close button's moment has passed.
+  Screenshot later;
+  for (int i = 0; i < 600 && whiteInCorner(later) < 200; ++i) {
+    later = Draw(1);
+    SDL_Delay(5);
+  }
+  EXPECT_GT(whiteInCorner(later), 200) << "no close button drawn in the top-right corner";
+  if (const char* shot = std::getenv("KC_AD_SHOT")) {
+    std::string error;
+    later.WritePng(shot, &error);
+  }
 
   ASSERT_TRUE(ads::CloseShowingAd());
   const Screenshot after = Draw(3);
   EXPECT_FALSE(engine_->System<ads::HouseAdNetwork>().IsShowing());
-  EXPECT_LE(Distance(after.Pixel(8, kHeight / 2), Color32::From(kSky)), 3) << "the game shows again";
+  EXPECT_LE(Distance(after.Pixel(8, kHeight / 2), Color32::From(kSky)), 3)
+      << "the game shows again";
 }
 
 }  // namespace
