@@ -21,6 +21,7 @@
 #include "game/screens/SettingsPanel.h"
 #include "game/world/AudioManager.h"
 #include "game/world/CameraController.h"
+#include "game/world/CheckPointMarker.h"
 #include "game/world/ControlsLayout.h"
 #include "game/world/CustomerController.h"
 #include "game/world/DishTextures.h"
@@ -483,10 +484,13 @@ void BuildGamePlayScene(engine::Scene&) {
       volume->SetIsTrigger(true);
       point->AddComponent<CheckPointTrigger>();
       point->AddComponent<engine::ParticleSystem>();
+      CheckPointMarker::Attach(*point, p.size);
       record.checkPoints.push_back({point, p.state});
     }
     levels->levels.push_back(std::move(record));
   }
+
+  ServeMarker::Create();
 
   GameObject* settingsObject = Make("SettingManager");
   auto* settings = settingsObject->AddComponent<SettingManager>();

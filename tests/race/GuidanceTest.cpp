@@ -10,6 +10,7 @@
 
 #include "game/play/CheckPoint.h"
 #include "game/play/LevelState.h"
+#include "game/world/CheckPointMarker.h"
 #include "game/world/GameModels.h"
 #include "game/world/MapZoom.h"
 #include "game/world/PointerFollow.h"
@@ -17,6 +18,7 @@
 #include "game/world/SettingManager.h"
 #include "game/world/VehicleController.h"
 #include "platform/carkit/ArcadeHandling.h"
+#include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/navigator/MiniMap.h"
@@ -144,6 +146,41 @@ TEST_F(GuidanceTest, ThePinStandsOnTheMapsEdgeTowardsAFarCustomerAndTheMapZoomsO
   ASSERT_EQ(levels.CurrentCheckPoint()->checkPointState, State::ITEM_DELIVERED);
   EXPECT_FALSE(zoom->Riding());
   EXPECT_NEAR(map->worldSpan, zoom->walkingSpan, 1);
+}
+
+// Every current checkpoint shows a ring the size of its trigger and a beam; the customer to
+// serve is marked from setting off to the hand-over.
+TEST_F(GuidanceTest, TheCurrentCheckpointIsRingedAndBeamedAndTheCustomerMarked) {
+  engine::Prefs::SetInt(game::GameConstants::SELECTED_VEHICLE, 0);
+  ASSERT_TRUE(LoadToOrder(kStep));
+  ASSERT_TRUE(AcceptOrder(kStep));
+  game::LevelManager& levels = *manager->levelManager;
+  auto* serve = engine_->FindByPath("ServeMarker")->GetComponent<game::ServeMarker>();
+  ASSERT_NE(serve, nullptr);
+  for (int step = 0; levels.CurrentLevel() == 0 && step < 5; ++step) {
+    const game::CheckPoint& current = *levels.CurrentCheckPoint();
+    SCOPED_TRACE(fmt::format("checkpoint {}", step));
+    Frames(1, kStep);
+    for (const game::CheckPoint& p : levels.CurrentRecord()->checkPoints) {
+      auto* marker = p.checkPoint->GetComponent<game::CheckPointMarker>();
+      ASSERT_NE(marker, nullptr);
+      const bool shown = &p == &current;
+      EXPECT_EQ(marker->ring->gameObject().activeInHierarchy(), shown);
+      EXPECT_EQ(marker->beam->gameObject().activeInHierarchy(), shown);
+    }
+    auto* box = current.checkPoint->GetComponent<engine::BoxCollider>();
+    const float half = std::max(box->size().x, box->size().z) / 2;
+    EXPECT_NEAR(current.checkPoint->GetComponent<game::CheckPointMarker>()->radius,
+                std::max(0.6f, half), 1e-3f);
+    const bool serving = current.checkPointState == State::DELIVER_ITEM ||
+                         current.checkPointState == State::ITEM_DELIVERED;
+    EXPECT_EQ(serve->chevron->gameObject().activeSelf(), serving);
+    if (serving) {
+      const Vector3 customer = manager->gameModels->Customer()->transform().position();
+      EXPECT_NEAR(Vector3::Distance(serve->transform().position(), customer), 0, 0.05f);
+    }
+    levels.AddLevelProgress();
+  }
 }
 
 }  // namespace
