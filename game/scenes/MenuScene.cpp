@@ -27,14 +27,17 @@ using engine::GameObject;
 using engine::Transform;
 using K = MenuSceneKit;
 
-Transform* ArrowRow(Transform& canvas, const char* name, float x) {
+// Each row points outwards, and its first child is the innermost arrow, so the lit one runs the
+// way the arrows point.
+Transform* ArrowRow(Transform& canvas, const char* name, float x, bool pointsLeft) {
   engine::RectTransform* row = K::Rect(canvas, name, {x, -470}, {300, 90});
   for (int i = 0; i < 3; ++i) {
+    const float offset = pointsLeft ? 100.f - 100.f * i : -100.f + 100.f * i;
     engine::RectTransform* arrow =
-        K::Rect(row->transform(), "Arrow" + std::to_string(i), {-100.f + 100.f * i, 0}, {70, 70});
+        K::Rect(row->transform(), "Arrow" + std::to_string(i), {offset, 0}, {70, 70});
     auto* image = arrow->gameObject().AddComponent<engine::Image>();
     // White, so the sprite shows its own colours.
-    image->SetSprite(kArrowDullSprite);
+    image->SetSprite(pointsLeft ? kArrowLeftDullSprite : kArrowDullSprite);
   }
   return &row->transform();
 }
@@ -120,12 +123,12 @@ void BuildMenuScene(engine::Scene&) {
                            {GameConstants::ITEM_PURCHASE_SCENE}, {420, 120}),
               icons::kCart);
 
-  menu->leftDullArrow = kArrowDullSprite;
-  menu->leftBrightArrow = kArrowBrightSprite;
+  menu->leftDullArrow = kArrowLeftDullSprite;
+  menu->leftBrightArrow = kArrowLeftBrightSprite;
   menu->rightDullArrow = kArrowDullSprite;
   menu->rightBrightArrow = kArrowBrightSprite;
-  menu->leftBlinker = ArrowRow(canvas, "LeftBlinker", -650);
-  menu->rightBlinker = ArrowRow(canvas, "RightBlinker", 650);
+  menu->leftBlinker = ArrowRow(canvas, "LeftBlinker", -650, true);
+  menu->rightBlinker = ArrowRow(canvas, "RightBlinker", 650, false);
 
   engine::Button* earn =
       K::PlainButton(canvas, "EarnCoinsButton", "+50 Coins", {-300, -170}, {420, 120});

@@ -36,6 +36,11 @@ float Chevron(P p) {
   return std::min(SegmentDistance(p, kTop, kTip), SegmentDistance(p, kTip, kBottom)) - kHalfWidth;
 }
 
+// A "<", the mirror of the chevron.
+float LeftChevron(P p) {
+  return Chevron({1 - p.x, p.y});
+}
+
 // A five-pointed star, a point straight up.
 float Star(P p) {
   constexpr float kOuter = 0.47f, kInner = 0.2f, kPi = 3.14159265f;
@@ -97,6 +102,8 @@ std::shared_ptr<engine::Texture> PaintSprite(std::string_view name,
 std::shared_ptr<engine::Texture> MakeMenuSprite(std::string_view name) {
   if (name == kArrowDullSprite) return Paint(name, Chevron, 0.04f, kSand, kSandDark);
   if (name == kArrowBrightSprite) return Paint(name, Chevron, 0.04f, kTerracotta, kTomato);
+  if (name == kArrowLeftDullSprite) return Paint(name, LeftChevron, 0.04f, kSand, kSandDark);
+  if (name == kArrowLeftBrightSprite) return Paint(name, LeftChevron, 0.04f, kTerracotta, kTomato);
   if (name == kStarInactiveSprite) return Paint(name, Star, 0.045f, kCream, kSandDark);
   if (name == kStarActiveSprite) return Paint(name, Star, 0.045f, kMustard, kOrange);
   return nullptr;

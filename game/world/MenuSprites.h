@@ -15,15 +15,19 @@ class Texture;
 
 namespace game {
 
-// The main menu's blinking chevrons, at rest and lit.
+// The main menu's blinking chevrons, at rest and lit: pointing right, and the left row's pointing
+// left.
 inline constexpr const char* kArrowDullSprite = "ArrowDull";
 inline constexpr const char* kArrowBrightSprite = "ArrowBright";
+inline constexpr const char* kArrowLeftDullSprite = "ArrowLeftDull";
+inline constexpr const char* kArrowLeftBrightSprite = "ArrowLeftBright";
 // The rating dialog's stars, empty and filled.
 inline constexpr const char* kStarInactiveSprite = "StarInactive";
 inline constexpr const char* kStarActiveSprite = "StarActive";
 
-inline constexpr std::array<std::string_view, 4> kMenuSpriteNames = {
-    kArrowDullSprite, kArrowBrightSprite, kStarInactiveSprite, kStarActiveSprite};
+inline constexpr std::array<std::string_view, 6> kMenuSpriteNames = {
+    kArrowDullSprite,       kArrowBrightSprite,  kArrowLeftDullSprite,
+    kArrowLeftBrightSprite, kStarInactiveSprite, kStarActiveSprite};
 
 // Texels per side of every menu sprite.
 inline constexpr int kMenuSpriteSize = 64;

@@ -49,6 +49,23 @@ TEST(MenuSpritesTest, EachSpriteIsAShapeOnATransparentSquare) {
   EXPECT_EQ(MakeMenuSprite(""), nullptr);
 }
 
+// The left row of the main menu used to point right like the right row.
+TEST(MenuSpritesTest, TheLeftChevronsPointLeftAndTheRightOnesRight) {
+  // The tip of a chevron stands at 0.7 of the width on the side it points to, mid-height.
+  const int tip = static_cast<int>(0.7f * kMenuSpriteSize), mid = kMenuSpriteSize / 2;
+  const int back = kMenuSpriteSize - 1 - tip;
+  for (auto [name, left] : {std::pair{kArrowDullSprite, false},
+                            {kArrowBrightSprite, false},
+                            {kArrowLeftDullSprite, true},
+                            {kArrowLeftBrightSprite, true}}) {
+    SCOPED_TRACE(name);
+    auto t = MakeMenuSprite(name);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetPixel(left ? back : tip, mid).a, 255);
+    EXPECT_EQ(t->GetPixel(left ? tip : back, mid).a, 0);
+  }
+}
+
 class MenuSceneSpritesTest : public testing::ScreensTest {
  protected:
   MenuSceneSpritesTest() {
@@ -57,6 +74,26 @@ class MenuSceneSpritesTest : public testing::ScreensTest {
   }
   ~MenuSceneSpritesTest() override { engine::TextureLibrary::Clear(); }
 };
+
+TEST_F(MenuSceneSpritesTest, EachRowOfTheMainMenuPointsOutwards) {
+  engine::Prefs::SetString(GameConstants::LAST_DATE_TIME, testing::kNow.Format());
+  ASSERT_TRUE(engine_->LoadScene("MenuScene"));
+  Frames(2);
+  MenuController* menu = engine_->FindObjectOfType<MenuController>();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->leftDullArrow, kArrowLeftDullSprite);
+  EXPECT_EQ(menu->leftBrightArrow, kArrowLeftBrightSprite);
+  EXPECT_EQ(menu->rightDullArrow, kArrowDullSprite);
+  EXPECT_EQ(menu->rightBrightArrow, kArrowBrightSprite);
+  for (auto [row, left] : {std::pair{"Canvas/LeftBlinker", true}, {"Canvas/RightBlinker", false}})
+    for (int i = 0; i < 3; ++i) {
+      engine::GameObject* arrow =
+          engine_->FindByPath(row + std::string("/Arrow") + std::to_string(i));
+      ASSERT_NE(arrow, nullptr);
+      EXPECT_EQ(arrow->GetComponent<engine::Image>()->sprite(),
+                left ? kArrowLeftDullSprite : kArrowDullSprite);
+    }
+}
 
 TEST_F(MenuSceneSpritesTest, EverySpriteTheMenuNamesIsRegistered) {
   engine::Prefs::SetString(GameConstants::LAST_DATE_TIME, testing::kNow.Format());
@@ -84,7 +121,7 @@ TEST_F(MenuSceneSpritesTest, EverySpriteTheMenuNamesIsRegistered) {
   Seconds(1.5);
   int lit = 0;
   for (engine::Image* image : canvas->GetComponentsInChildren<engine::Image>(true))
-    lit += image->sprite() == kArrowBrightSprite;
+    lit += image->sprite() == kArrowBrightSprite || image->sprite() == kArrowLeftBrightSprite;
   EXPECT_EQ(lit, 2);
   collect();
 
