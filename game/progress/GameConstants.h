@@ -41,6 +41,8 @@ class GameConstants {
   static inline const std::string LEVEL_UNLOCK = "food_level_unlock";
   static inline const std::string CURRENT_LEVEL = "food_current_level";
   static inline const std::string LAST_DATE_TIME = "food_last_date_time";
+  // The day of the running daily-reward cycle last claimed; -1 or absent: none yet.
+  static inline const std::string DAILY_REWARD_CLAIMED = "food_daily_reward_claimed";
 
   // The player's settings (GameSettings); a store from before they existed reads the defaults.
   static inline const std::string MUSIC_VOLUME = "food_music_volume";      // float 0..1, 0.8

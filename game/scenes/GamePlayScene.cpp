@@ -662,6 +662,7 @@ void BuildGamePlayScene(engine::Scene&) {
   loader->levelAmountTxt = Label(order->transform(), "Amount", "", {0, -40}, {600, 90});
   engine::RectTransform* bar = Rect(l, "Progress", {0, -380}, {1200, 40});
   loader->loadingSlider = bar->gameObject().AddComponent<engine::Slider>();
+  loader->loadingSlider->SetRange(0, 5);
 
   // The wait dialog the menus use, with its shade and its round cross.
   RewardAdWait* dialog = MenuSceneKit::AdWait(canvas);

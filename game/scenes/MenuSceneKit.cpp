@@ -206,6 +206,8 @@ LevelLoader* MenuSceneKit::Loader(Transform& canvas) {
   fill->gameObject().AddComponent<engine::Image>()->SetColor(kButton);
   auto* slider = bar->gameObject().AddComponent<engine::Slider>();
   slider->SetFillRect(fill);
+  // Room for the order hold's 2, 3 and 4 and the load after them.
+  slider->SetRange(0, 5);
   slider->SetInteractable(false);
   slider->SetColors(Color::white(), Color::white(), Color::white());
   loader->loadingSlider = slider;

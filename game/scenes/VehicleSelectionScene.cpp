@@ -149,6 +149,14 @@ void BuildVehicleSelectionScene(engine::Scene&) {
   K::ButtonTo(confirm->transform(), "NoButton", "Cancel", {200, -150}, room, "CancelDialog");
   room->purchasePanel = confirm;
   K::ShowOnClick(*purchase, confirm, true);
+  // The question names the price of the vehicle on the stand, as its price label shows it.
+  engine::Ref<VehicleSelection> roomRef = room;
+  purchase->onClick.Add(room, "price", [roomRef] {
+    if (roomRef && roomRef->purchaseDescriptionTxt)
+      roomRef->purchaseDescriptionTxt->SetText(
+          "Buy this vehicle for $" +
+          std::to_string(VehicleSelection::PriceOf(roomRef->SelectedVehicle())) + "?");
+  });
 
   room->earnCoinPanel = K::EarnCoinPanel(canvas, room, "AddRewardedCoin", "CancelDialog");
   room->loadAds = K::AdWait(canvas);

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "game/progress/CoinBalance.h"
+#include "game/progress/GameConstants.h"
 #include "game/screens/LocalDateTime.h"
 #include "game/services/FirebaseManager.h"
-#include "platform/engine/ui/Image.h"
 #include "platform/engine/core/Log.h"
+#include "platform/engine/storage/Prefs.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 
 namespace game {
@@ -42,13 +44,31 @@ void DailyReward::SetReward(int32_t day) {
                       std::clamp(day, 0, kDays - 1));
   // Never an index outside the seven days.
   this->day = std::clamp(day, 0, kDays - 1);
+  cycleDay_ = std::max(day, 0);
+  claimed_ = false;
   if (claimRewardBtn) claimRewardBtn->SetActive(true);
   for (int i = 0; i < kDays; ++i)
     if (engine::Image* mark = rewardItems[i].claimImg.get())
       mark->gameObject().SetActive(i < this->day);
 }
 
+bool DailyReward::IsClaimed(int32_t cycleDay) {
+  return engine::Prefs::GetInt(GameConstants::DAILY_REWARD_CLAIMED, -1) >= cycleDay;
+}
+
+void DailyReward::NewCycle() {
+  engine::Prefs::SetInt(GameConstants::DAILY_REWARD_CLAIMED, -1);
+}
+
 void DailyReward::ClaimReward() {
+  // Once per day of the cycle: a second press, or the same day offered again, pays nothing.
+  if (claimed_ || IsClaimed(cycleDay_)) {
+    engine::Log::Info("daily reward: day {} of this cycle is claimed already", cycleDay_);
+    if (claimRewardBtn) claimRewardBtn->SetActive(false);
+    return;
+  }
+  claimed_ = true;
+  engine::Prefs::SetInt(GameConstants::DAILY_REWARD_CLAIMED, cycleDay_);
   engine::Log::Info("Day of celebration:{}", day);
   if (engine::Image* mark = rewardItems[day].claimImg.get()) mark->gameObject().SetActive(true);
   if (claimRewardBtn) claimRewardBtn->SetActive(false);
@@ -56,6 +76,7 @@ void DailyReward::ClaimReward() {
   if (coinTxt) coinTxt->SetText(std::to_string(CoinBalance::Read()));
   GenericSingletonClass<FirebaseManager>::Instance()->LogFirebaseEvent("DR", "ClaimRewardForDay_",
                                                                        day + 1);
+  OnRewardClaimed.Raise();
 }
 
 std::optional<int32_t> DailyReward::TryDaysPast(const std::string& date, std::string* problem) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/engine/core/Component.h"
+#include "platform/engine/core/Event.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/core/Registry.h"
@@ -48,10 +49,20 @@ class DailyReward : public engine::Behaviour {
   engine::Ref<engine::GameObject> claimRewardBtn;
 
   int32_t Day() const { return day; }
+  // Whether the day of the cycle has been claimed already (it is not offered again).
+  static bool IsClaimed(int32_t cycleDay);
+  // Forgets the claims of the cycle that ended.
+  static void NewCycle();
+  // Raised after a claim has paid, so that the screen shows the new balance too.
+  engine::Event<> OnRewardClaimed;
   static void Describe(engine::TypeBuilder<DailyReward>& t);
 
  private:
   int32_t day = 0;
+  // The day of the cycle as the menu gave it, before the table's clamp: day 7 pays day 6's
+  // amount but is a day of its own.
+  int32_t cycleDay_ = 0;
+  bool claimed_ = false;
 };
 
 }  // namespace game

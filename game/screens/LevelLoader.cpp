@@ -70,8 +70,12 @@ engine::Routine LevelLoader::SetLoading(bool wait) {
       engine::Destroy(&live->gameObject());
   std::shared_ptr<engine::AsyncOperation> operation = engine.LoadSceneAsync(sceneToLoad);
   if (!operation) co_return;
+  // The load fills what is left of the bar, from where the order hold left it, so the bar only
+  // ever grows.
+  const float from = loadingSlider ? loadingSlider->value() : 0.0f;
+  const float to = loadingSlider ? loadingSlider->maxValue() : 1.0f;
   while (!operation->isDone) {
-    SetSlider(std::clamp(operation->progress / 0.9f, 0.0f, 1.0f));
+    SetSlider(from + (to - from) * std::clamp(operation->progress / 0.9f, 0.0f, 1.0f));
     co_await engine::NextFrame();
   }
 }

@@ -14,12 +14,12 @@
 #include "game/services/TavrinSDK.h"
 #include "platform/engine/core/Application.h"
 #include "platform/engine/core/Engine.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/input/Input.h"
 #include "platform/engine/core/Log.h"
-#include "platform/engine/storage/Prefs.h"
-#include "platform/engine/ui/Text.h"
 #include "platform/engine/core/Transform.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/storage/Prefs.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/Text.h"
 
 namespace game {
 
@@ -122,10 +122,18 @@ engine::Routine MenuController::BlinkBottomNavigationArrows() {
   StartCoroutine(BlinkBottomNavigationArrows());
 }
 
+void MenuController::ShowBalance() {
+  if (coinTxt) coinTxt->SetText(std::to_string(CoinBalance::Read()));
+}
+
 void MenuController::OpenDailyReward(int32_t day) {
   if (dailyRewardPanel) dailyRewardPanel->SetActive(true);
   DailyReward* reward = dailyRewardPanel ? dailyRewardPanel->GetComponent<DailyReward>() : nullptr;
-  if (reward) reward->SetReward(day);
+  if (reward) {
+    reward->OnRewardClaimed.Remove(this, &MenuController::ShowBalance);
+    reward->OnRewardClaimed.Add(this, &MenuController::ShowBalance);
+    reward->SetReward(day);
+  }
   LogEvent("ShowDailyRewardDialog");
 }
 
@@ -140,13 +148,15 @@ engine::Routine MenuController::ShowDailyReward() {
       engine::Log::Warning("daily reward: the stored {} {}; starting a new cycle",
                            GameConstants::LAST_DATE_TIME, problem);
     } else if (*day >= 1 && *day <= 7) {
-      OpenDailyReward(*day);
+      // A day already claimed in this cycle is not offered again.
+      if (!DailyReward::IsClaimed(*day)) OpenDailyReward(*day);
       co_return;
     } else if (*day <= 0) {
       co_return;
     }
   }
   engine::Prefs::SetString(GameConstants::LAST_DATE_TIME, LocalDateTime::Now().Format());
+  DailyReward::NewCycle();
   OpenDailyReward(0);
 }
 

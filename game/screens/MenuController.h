@@ -61,6 +61,7 @@ class MenuController : public engine::Behaviour {
   static void Describe(engine::TypeBuilder<MenuController>& t);
 
  private:
+  void ShowBalance();
   void RewardedVideoCompele();
   engine::Routine BlinkBottomNavigationArrows();
   engine::Routine ShowDailyReward();

@@ -185,7 +185,7 @@ class PlayTest : public ::testing::Test {
     loader->levelObjectiveTxt = Label(l, "Objective");
     loader->levelAmountTxt = Label(l, "Amount");
     loader->loadingSlider = Obj("Slider", l)->AddComponent<engine::Slider>();
-    loader->loadingSlider->SetRange(0, 4);
+    loader->loadingSlider->SetRange(0, 5);
     auto* dialogObject = Obj("AdWait", c, false);
     dialog = dialogObject->AddComponent<RewardAdWait>();
     dialog->counterText = Label(&dialogObject->transform(), "Counter");

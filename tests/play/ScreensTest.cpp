@@ -107,7 +107,14 @@ TEST_F(ScreensTest, LoaderHoldsTheOrderPanelThenDestroysTheControllerAndLoads) {
   }
   EXPECT_FALSE(slider) << "the new scene replaced the loader's";
   ASSERT_FALSE(loading.empty());
-  for (float v : loading) EXPECT_LE(v, 1.0f);
+  // The bar used to empty after the hold (the load wrote 0 to 1 over the 4): it only grows now,
+  // from the hold's 4 to the end of its range.
+  float last = held.back();
+  for (float v : loading) {
+    EXPECT_GE(v, last);
+    EXPECT_LE(v, 5.0f);
+    last = v;
+  }
   EXPECT_EQ(engine_->activeScene()->name(), "GamePlay");
 }
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/screens/DailyReward.h"
@@ -101,6 +102,7 @@ TEST_F(DailyRewardTest, SetRewardMarksTheDaysBehindAndClaimPaysTheTable) {
   for (auto& row : rows) {
     SCOPED_TRACE(row.day);
     engine::Prefs::SetInt(GameConstants::COINS_EARNED, 1000);
+    DailyReward::NewCycle();
     reward->claimRewardBtn->SetActive(false);
     reward->SetReward(row.day);
     EXPECT_EQ(reward->Day(), row.shownDay);
@@ -180,9 +182,14 @@ TEST_F(MenuDailyRewardTest, ThePanelWaitsAQuarterSecondAndComesBackTheSameDay) {
   reward->ClaimReward();
   EXPECT_EQ(Coins(), 50);
 
-  // Two days later the cycle goes on from the same moment, each menu entry offering day 2.
+  // Two days later the cycle goes on from the same moment and offers day 2 until it is claimed;
+  // a claimed day used to be offered (and paid) again on every visit.
   now_ = Shifted(kNow, 2 * 86400 + 5);
-  for (int visit = 0; visit < 2; ++visit) {
+  const struct Visit {
+    bool offered;
+    bool claim;
+  } visits[] = {{true, false}, {true, true}, {false, false}};
+  for (const Visit& visit : visits) {
     engine_->LoadScene(GameConstants::MENU_SCENE);
     BuildPanel();
     engine::GameObject* again = Make("Menu");
@@ -190,11 +197,45 @@ TEST_F(MenuDailyRewardTest, ThePanelWaitsAQuarterSecondAndComesBackTheSameDay) {
     reward->gameObject().SetActive(false);
     Frames(1);
     Seconds(0.3);
-    ASSERT_TRUE(reward->gameObject().activeSelf());
+    ASSERT_EQ(reward->gameObject().activeSelf(), visit.offered);
+    if (!visit.offered) continue;
     EXPECT_EQ(reward->Day(), 2);
     EXPECT_TRUE(reward->claimRewardBtn->activeSelf());
+    if (visit.claim) reward->ClaimReward();
   }
+  EXPECT_EQ(Coins(), 50 + 150);
   EXPECT_EQ(engine::Prefs::GetString(GameConstants::LAST_DATE_TIME, ""), kNow.Format());
+}
+
+// The claim pays once per day of the cycle, and the menu's own balance shows what it paid.
+TEST_F(MenuDailyRewardTest, EachDayPaysOnceAndTheMenuShowsTheNewBalance) {
+  // A store from before claims were remembered, three days into its cycle.
+  engine::Prefs::SetString(GameConstants::LAST_DATE_TIME, StoredDaysAgo(3 * 86400 + 60));
+  engine::Prefs::SetInt(GameConstants::COINS_EARNED, 500);
+  MenuController* menu = StartMenu();
+  ASSERT_TRUE(reward->gameObject().activeSelf()) << "an old store is offered its day";
+  EXPECT_EQ(menu->coinTxt->text(), "500");
+  reward->ClaimReward();
+  EXPECT_EQ(Coins(), 700);
+  EXPECT_EQ(menu->coinTxt->text(), "700") << "the menu's balance is behind the panel's";
+  reward->ClaimReward();
+  EXPECT_EQ(Coins(), 700) << "a second claim of the same day pays nothing";
+  EXPECT_EQ(engine::Prefs::GetInt(GameConstants::DAILY_REWARD_CLAIMED, -1), 3);
+
+  // The next day is offered; the cycle's end starts over with nothing claimed.
+  for (auto [days, offered, day] : {std::tuple{3, false, 0}, {4, true, 4}, {9, true, 0}}) {
+    SCOPED_TRACE(days);
+    engine_.reset();
+    engine_ = std::make_unique<engine::Engine>();
+    BuildPanel();
+    engine::Prefs::SetString(GameConstants::LAST_DATE_TIME, StoredDaysAgo(days * 86400 + 60));
+    StartMenu();
+    EXPECT_EQ(reward->gameObject().activeSelf(), offered);
+    if (offered) {
+      EXPECT_EQ(reward->Day(), day);
+    }
+  }
+  EXPECT_EQ(engine::Prefs::GetInt(GameConstants::DAILY_REWARD_CLAIMED, 0), -1);
 }
 
 }  // namespace

@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "game/progress/GameConstants.h"
 #include "game/scenes/SceneCatalog.h"
 #include "game/screens/VehicleSelection.h"
 #include "game/world/DishTextures.h"
-#include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/content/Prefab.h"
 #include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/render/MeshRenderer.h"
+#include "platform/engine/ui/Button.h"
+#include "platform/engine/ui/Text.h"
 #include "tests/screens/ScreensFixture.h"
 
 namespace game {
@@ -148,6 +151,35 @@ TEST_F(ShowroomSceneTest, AVehicleThatCannotBeReadIsNamedInTheLogAndTheOthersSti
     EXPECT_EQ(room->SelectedVehicle(), 3);
     EXPECT_TRUE(Model(3)->activeSelf());
     EXPECT_EQ(room->priceTxt->text(), "$" + std::to_string(VehicleSelection::PriceOf(3)));
+  }
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The purchase confirmation used to ask "Buy this vehicle?" without the price.
+TEST_F(ShowroomSceneTest, ThePurchaseQuestionNamesThePriceOfTheVehicleOnTheStand) {
+  Open();
+  engine::Button* purchase =
+      engine_->FindByPath("Canvas/PurchaseButton")->GetComponent<engine::Button>();
+  engine::GameObject* panel = engine_->FindByPath("Canvas/PurchasePanel");
+  ASSERT_TRUE(purchase && panel);
+  for (auto [forwards, price] : {std::pair{1, GameConstants::BIKE2_PRICE},
+                                 {2, GameConstants::VAN1_PRICE},
+                                 {3, GameConstants::VAN2_PRICE}}) {
+    SCOPED_TRACE(price);
+    while (room->SelectedVehicle() < forwards) {
+      room->Forward();
+      Seconds(1);
+    }
+    ASSERT_TRUE(purchase->Press());
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_EQ(room->purchaseDescriptionTxt->text(),
+              "Buy this vehicle for $" + std::to_string(price) + "?");
+    room->CancelDialog();
   }
 }
 
