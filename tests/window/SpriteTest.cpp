@@ -13,7 +13,7 @@ namespace engine::testing {
 namespace {
 
 constexpr Color kBackground = Color::Hex(0x2f4f6f);
-constexpr int kSide = 128;  // two screen pixels per texel
+constexpr int kSide = 64;  // one screen pixel per texel, so that every sprite fits the window
 constexpr int kTop = 100;
 
 class SpriteTest : public WindowTest {
@@ -36,7 +36,7 @@ class SpriteTest : public WindowTest {
     image->SetSprite(sprite);
     return image;
   }
-  static int LeftOf(size_t i) { return 16 + static_cast<int>(i) * 150; }
+  static int LeftOf(size_t i) { return 8 + static_cast<int>(i) * 104; }
   // The screen pixel over the middle of texel (x, y); texture rows run bottom to top.
   static std::pair<int, int> ScreenOf(int left, int x, int y) {
     const int scale = kSide / game::kMenuSpriteSize;
