@@ -8,9 +8,11 @@
 
 #include "game/play/CheckPointTrigger.h"
 #include "game/play/GameManager.h"
+#include "game/play/HintLine.h"
 #include "game/play/LevelManager.h"
 #include "game/play/LevelState.h"
 #include "game/play/LevelTimer.h"
+#include "game/play/TimerPlate.h"
 #include "game/play/UIManager.h"
 #include "game/progress/GameConstants.h"
 #include "game/scenes/GamePlayLevels.h"
@@ -512,7 +514,41 @@ void BuildGamePlayScene(engine::Scene&) {
 
   GameObject* hud = Make("HUD", &canvas);
   hud->AddComponent<engine::RectTransform>()->Stretch();
-  ui->timerTxt = Label(hud->transform(), "Timer", "00:00", {0, 470}, {360, 110}, 80);
+  // The timer on its plate, which reads over sky and walls alike and turns urgent at the end.
+  engine::RectTransform* timerPlate = Rect(hud->transform(), "TimerPlate", {0, 470}, {330, 116});
+  auto* plateImage = timerPlate->gameObject().AddComponent<engine::Image>();
+  plateImage->SetColor(TimerPlate::kCalm);
+  plateImage->SetCornerRadius(36);
+  plateImage->SetRaycastTarget(false);
+  ui->timerTxt = Label(timerPlate->transform(), "Timer", "00:00", {0, 0}, {330, 110}, 80);
+  ui->timerTxt->SetColor(TimerPlate::kFigures);
+  auto* timerLook = timerPlate->gameObject().AddComponent<TimerPlate>();
+  timerLook->timer = timer;
+  timerLook->plate = plateImage;
+  timerLook->figures = ui->timerTxt.get();
+  auto* tick = timerPlate->gameObject().AddComponent<engine::AudioSource>();
+  tick->playOnAwake = false;
+  tick->SetClip(TimerPlate::TickClip());
+  timerLook->tick = tick;
+  // The hint line under it, clear of the corners' buttons and map.
+  engine::RectTransform* hintPlate = Rect(hud->transform(), "HintPlate", {0, 345}, {900, 100});
+  auto* hintImage = hintPlate->gameObject().AddComponent<engine::Image>();
+  hintImage->SetColor(Color::Hex(0x2b1d14, 0.82f));
+  hintImage->SetCornerRadius(32);
+  hintImage->SetRaycastTarget(false);
+  auto* hint = hud->AddComponent<HintLine>();
+  hint->plate = &hintPlate->gameObject();
+  hint->line = Label(hintPlate->transform(), "Hint", "", {0, 4}, {880, 80}, 52);
+  hint->line->SetColor(Color::Hex(0xffffff));
+  engine::RectTransform* cookingBar =
+      Rect(hintPlate->transform(), "CookingBar", {0, -36}, {700, 12});
+  auto* barImage = cookingBar->gameObject().AddComponent<engine::Image>(Color::Hex(0xffc93c));
+  barImage->SetType(engine::Image::Type::Filled);
+  barImage->SetFillMethod(engine::Image::FillMethod::Horizontal);
+  barImage->SetCornerRadius(6);
+  barImage->SetRaycastTarget(false);
+  hint->cookingBar = barImage;
+  hintPlate->gameObject().SetActive(false);
   engine::Button* pauseButton = Iconed(
       ButtonTo(hud->transform(), "PauseButton", "", {}, manager, "PauseGame"), icons::kPause);
   pauseButton->GetComponent<engine::RectTransform>()->SetSizeDelta({130, 130});

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "game/play/CheckPoint.h"
+#include "game/play/HintLine.h"
 #include "game/play/LevelState.h"
+#include "game/play/LevelTimer.h"
+#include "game/play/TimerPlate.h"
 #include "game/world/CheckPointMarker.h"
 #include "game/world/GameModels.h"
 #include "game/world/MapZoom.h"
@@ -20,7 +23,9 @@
 #include "platform/carkit/ArcadeHandling.h"
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/navigator/MiniMap.h"
 #include "platform/navigator/RouteGuide.h"
 #include "tests/race/RaceFixture.h"
@@ -181,6 +186,114 @@ TEST_F(GuidanceTest, TheCurrentCheckpointIsRingedAndBeamedAndTheCustomerMarked) 
     }
     levels.AddLevelProgress();
   }
+}
+
+// The hint line through level 1, step by step, as the flow itself runs it: the walk, the
+// cooking with its seconds and bar, the box, the bike, the ride, the hand-over.
+TEST_F(GuidanceTest, TheHintLineNamesEachStepOfTheFirstLevel) {
+  engine::Prefs::SetInt(game::GameConstants::SELECTED_VEHICLE, 0);
+  ASSERT_TRUE(LoadToOrder(kStep));
+  ASSERT_TRUE(AcceptOrder(kStep));
+  auto* hint = engine_->FindByPath("Canvas/HUD")->GetComponent<game::HintLine>();
+  ASSERT_NE(hint, nullptr);
+  auto shown = [&] {
+    Frames(1, kStep);
+    return hint->plate->activeSelf() ? hint->line->text() : std::string("<none>");
+  };
+  game::LevelManager& levels = *manager->levelManager;
+  EXPECT_EQ(shown(), "Walk to the glowing ring");
+  // The machine reached: the clock sweeps and the line counts down over a filling bar.
+  levels.CurrentCheckPoint()->checkPoint->SetActive(false);
+  manager->OnCheckPointComplete();
+  Frames(60 * 3, kStep);
+  EXPECT_EQ(shown(), "Cooking\u2026 9 s");
+  EXPECT_TRUE(hint->cookingBar->gameObject().activeInHierarchy());
+  const float early = hint->cookingBar->fillAmount();
+  Frames(60 * 5, kStep);
+  EXPECT_EQ(shown(), "Cooking\u2026 4 s");
+  EXPECT_GT(hint->cookingBar->fillAmount(), early + 0.35f);
+  Frames(60 * 5, kStep);
+  ASSERT_EQ(levels.CurrentCheckPoint()->checkPointState, State::DROP_ITEM_IN_BOX);
+  EXPECT_EQ(shown(), "Put the dish in the food box");
+  EXPECT_FALSE(hint->cookingBar->gameObject().activeSelf());
+  const std::vector<std::string> rest = {"Get on the bike", "Follow the arrow to the customer",
+                                         "Hand over the food"};
+  for (const std::string& expected : rest) {
+    levels.CurrentCheckPoint()->checkPoint->SetActive(false);
+    manager->OnCheckPointComplete();
+    Frames(60, kStep);
+    EXPECT_EQ(shown(), expected);
+  }
+}
+
+// After the first three levels the line waits until the player is lost, unless the stored
+// choice turns it on; a stored value that means neither is named and read as off.
+TEST_F(GuidanceTest, LaterLevelsHintOnlyWhenLostOrWhenTheStoredChoiceSaysSo) {
+  engine::Prefs::SetInt(game::GameConstants::SELECTED_LEVEL, 3);
+  engine::Prefs::SetInt(game::GameConstants::LEVEL_UNLOCK, 3);
+  engine::Prefs::SetInt(game::HintLine::kHintsKey, 7);
+  ASSERT_TRUE(LoadToOrder(kStep));
+  ASSERT_TRUE(AcceptOrder(kStep));
+  auto* hint = engine_->FindByPath("Canvas/HUD")->GetComponent<game::HintLine>();
+  Frames(60, kStep);
+  EXPECT_FALSE(hint->plate->activeSelf()) << "level 4 and a stored 7: off";
+  const std::vector<std::string> warnings = log.At(engine::LogLevel::Warning);
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_THAT(warnings.back(), ::testing::HasSubstr("\"food_hints\" is 7"));
+  // Standing still: after a while the line comes to help.
+  Frames(60 * 9, kStep);
+  EXPECT_TRUE(hint->lost());
+  EXPECT_TRUE(hint->plate->activeSelf());
+  EXPECT_EQ(hint->line->text(), "Walk to the glowing ring");
+  // Walking towards the machine puts it away again.
+  engine::Transform& cook = manager->gameModels->player->transform();
+  const Vector3 target =
+      manager->levelManager->CurrentCheckPoint()->checkPoint->transform().position();
+  cook.SetPosition(cook.position() + (target - cook.position()) * 0.5f);
+  Frames(2, kStep);
+  EXPECT_FALSE(hint->plate->activeSelf());
+  engine::Prefs::SetInt(game::HintLine::kHintsKey, 1);
+  Frames(2, kStep);
+  EXPECT_TRUE(hint->plate->activeSelf()) << "the stored choice turns it on";
+}
+
+// The timer reads over every background the town has: its figures keep a contrast of 4.5:1 or
+// more with the plate laid over white, black and the town's own colours; in the last ten seconds
+// the plate turns urgent, beats and ticks once a second.
+TEST_F(GuidanceTest, TheTimerReadsOnAnyBackgroundAndTurnsUrgentInItsLastTenSeconds) {
+  using game::TimerPlate;
+  for (engine::Color plate : {TimerPlate::kCalm, TimerPlate::kUrgent})
+    for (engine::Color back :
+         {engine::Color::Hex(0xffffff), engine::Color::Hex(0x000000), engine::Color::Hex(0xf6e3c8),
+          engine::Color::Hex(0x9ccc65), engine::Color::Hex(0x87ceeb), engine::Color::Hex(0x5a3a22)})
+      EXPECT_GE(TimerPlate::Contrast(TimerPlate::kFigures, TimerPlate::Over(plate, back)), 4.5f)
+          << plate.r << " over " << back.r << "," << back.g << "," << back.b;
+  EXPECT_LT(TimerPlate::Contrast(TimerPlate::kFigures, engine::Color::Hex(0xf6e3c8)), 4.5f)
+      << "without the plate the figures would not read on the fog";
+
+  ASSERT_TRUE(LoadToOrder(kStep));
+  ASSERT_TRUE(AcceptOrder(kStep));
+  auto* look = engine_->FindByPath("Canvas/HUD/TimerPlate")->GetComponent<TimerPlate>();
+  ASSERT_NE(look, nullptr);
+  Frames(5, kStep);
+  EXPECT_FALSE(look->urgent());
+  manager->levelTimer->SetLevelTime(12, false);
+  Frames(60, kStep);
+  EXPECT_FALSE(look->urgent());
+  Frames(62, kStep);
+  EXPECT_TRUE(look->urgent());
+  EXPECT_EQ(look->plate->color(), TimerPlate::kUrgent);
+  float smallest = 9, largest = 0;
+  for (int i = 0; i < 60; ++i) {
+    Frames(1, kStep);
+    smallest = std::min(smallest, look->transform().localScale().x);
+    largest = std::max(largest, look->transform().localScale().x);
+  }
+  EXPECT_GT(largest - smallest, 0.08f) << "it beats";
+  Frames(60 * 10, kStep);
+  EXPECT_GE(look->ticks(), 9);
+  EXPECT_LE(look->ticks(), 10);
+  EXPECT_FALSE(look->urgent()) << "the countdown is over";
 }
 
 }  // namespace
