@@ -17,14 +17,16 @@
 #include "platform/bikekit/BikeController.h"
 #include "platform/carkit/ArcadeHandling.h"
 #include "platform/carkit/CarController.h"
+#include "platform/carkit/DriveInput.h"
 #include "platform/character/PlayerController.h"
-#include "platform/engine/physics/BoxCollider.h"
-#include "platform/engine/render/Camera.h"
-#include "platform/engine/physics/Collider.h"
 #include "platform/engine/core/GameObject.h"
-#include "platform/engine/input/Input.h"
-#include "platform/engine/physics/Physics.h"
 #include "platform/engine/core/Transform.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/Collider.h"
+#include "platform/engine/physics/Physics.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/joystick/Joystick.h"
 #include "platform/navigator/RouteGuide.h"
 #include "platform/rig/FreeLookRig.h"
@@ -265,7 +267,46 @@ std::vector<Vector3> PlanWalk(Vector3 from, const GroundBox& goal, const Clearan
 
 Autopilot::Autopilot(game::GameManager& manager) : manager_(manager) {}
 
+namespace {
+// The panel's thumbs, by finger id, in the order of thumb_.
+constexpr int kThumbFinger[4] = {11, 12, 13, 14};
+const char* const kThumbButton[4] = {carkit::DriveInput::kLeft, carkit::DriveInput::kRight,
+                                     carkit::DriveInput::kAccelerate, carkit::DriveInput::kBrake};
+Vector2 MiddleOf(engine::GameObject& panel, const char* button) {
+  engine::Transform* t = panel.transform().Find(button);
+  auto* rt = t ? t->gameObject().GetComponent<engine::RectTransform>() : nullptr;
+  if (!rt) return {-100, -100};
+  const auto c = rt->worldCorners();
+  return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+}
+}  // namespace
+
+void Autopilot::LiftThumbs() {
+  for (int i = 0; i < 4; ++i)
+    if (thumb_[i]) {
+      engine::Input::InjectFinger(kThumbFinger[i], engine::Input::Finger::Up, 0, 0);
+      thumb_[i] = false;
+    }
+}
+
+void Autopilot::Press(engine::GameObject& panel, float throttle, float steer, float wheel) {
+  // A thumb goes on an arrow while the wheel lags the wanted turn and comes off once it has
+  // caught up, so a partial turn is a held arrow let go and pressed again.
+  const bool want[4] = {
+      steer < wheel - 0.06f || steer<-0.95f, steer> wheel + 0.06f || steer > 0.95f, throttle > 0.2f,
+      throttle < -0.2f};
+  for (int i = 0; i < 4; ++i) {
+    if (want[i] == thumb_[i]) continue;
+    const Vector2 at = MiddleOf(panel, kThumbButton[i]);
+    engine::Input::InjectFinger(kThumbFinger[i],
+                                want[i] ? engine::Input::Finger::Down : engine::Input::Finger::Up,
+                                at.x, at.y);
+    thumb_[i] = want[i];
+  }
+}
+
 void Autopilot::LetGo() {
+  LiftThumbs();
   if (fingerDown_)
     engine::Input::InjectFinger(kLookFinger, engine::Input::Finger::Up, fingerX_, kLookSpot.y);
   fingerDown_ = false;
@@ -513,10 +554,18 @@ std::string Autopilot::DriveVehicle(engine::GameObject& vehicle, const GroundBox
   auto* van = vehicle.GetComponent<carkit::CarController>();
   const carkit::HandlingTuning& tuning = bike ? bike->tuning : van->tuning;
   const float speed = bike ? bike->speed() : van->speed();
+  engine::GameObject* panel =
+      bike ? manager_.uiManager->bikeControlPanel.get() : manager_.uiManager->carControlPanel.get();
+  if (buttons_ && !panel) return "no control panel to drive by: " + Where();
+  const int knocksNow = bike ? bike->state().bumps : van->state().bumps;
+  if (knocksNow > knocksSeen_) knocks_ += knocksNow - knocksSeen_;
+  knocksSeen_ = knocksNow;
   auto hold = [&](float throttle, float steer) {
     throttle_ = throttle;
     steer_ = steer;
-    if (bike)
+    if (buttons_)
+      Press(*panel, throttle, steer, bike ? bike->state().steer : van->state().steer);
+    else if (bike)
       bike->HoldInput(throttle, steer);
     else
       van->HoldInput(throttle, steer);
@@ -557,9 +606,8 @@ std::string Autopilot::DriveVehicle(engine::GameObject& vehicle, const GroundBox
   // drives it at this speed.
   const float curvature = 2 * std::sin(alpha) / distance;
   const float fullLock = carkit::FullLockTurnRate(tuning, std::max(1.0f, std::fabs(speed)));
-  float steer =
-      std::clamp(curvature * std::max(1.0f, std::fabs(speed)) / std::max(0.05f, fullLock), -1.0f,
-                 1.0f);
+  float steer = std::clamp(curvature * std::max(1.0f, std::fabs(speed)) / std::max(0.05f, fullLock),
+                           -1.0f, 1.0f);
   // Far off the way's heading (leaving the parking bay, a crossing behind) the arc through a
   // distant aim point would swing wide over the pavement: the wheel goes over all the way.
   if (std::fabs(alpha) > 0.6f) steer = alpha > 0 ? 1.0f : -1.0f;

@@ -77,6 +77,11 @@ class Autopilot {
   // Before each walk, a finger drag across the screen swings the walking camera round by about
   // this many degrees, so that the joystick's directions are the camera's, not the world's.
   void SwingCameraBeforeWalks(float degrees) { swing_ = degrees; }
+  // Drives by fingers on the on-screen panel's arrows and pedals, each all or nothing as a thumb
+  // is, instead of holding the kits' pedal and wheel.
+  void DriveByButtons(bool on) { buttons_ = on; }
+  // Knocks of the vehicle against walls while driving.
+  int knocks() const { return knocks_; }
 
   // The situation in words: checkpoint, who moves, where, towards what.
   std::string Where() const;
@@ -93,6 +98,9 @@ class Autopilot {
   std::string Look(double dt);
   std::string DriveVehicle(engine::GameObject& vehicle, const GroundBox& goal, double dt);
   std::string TrackProgress(float remaining, double dt);
+  // Thumbs on the panel for a wanted throttle (-1..1) and steer, given the wheel now.
+  void Press(engine::GameObject& panel, float throttle, float steer, float wheel);
+  void LiftThumbs();
   std::string Stuck(const char* what) const;
   // The walk left from p along the plan, or the drive left along the guide's way.
   float WalkLeft(engine::Vector3 p) const;
@@ -121,6 +129,11 @@ class Autopilot {
   float throttle_ = 0, steer_ = 0, speed_ = 0, heading_ = 0;
   double reversing_ = 0, stalled_ = 0;
   engine::Vector3 aim_{};
+
+  // Thumbs on the panel: left, right, accelerate, brake; down or not.
+  bool buttons_ = false;
+  bool thumb_[4] = {false, false, false, false};
+  int knocks_ = 0, knocksSeen_ = 0;
 
   // Progress.
   float best_ = 0;

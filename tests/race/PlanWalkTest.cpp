@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/physics/BoxCollider.h"
-#include "platform/engine/physics/CircleCollider.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CircleCollider.h"
 #include "platform/engine/physics/Rigidbody.h"
 #include "tests/race/Autopilot.h"
 

@@ -17,11 +17,11 @@
 #include "game/progress/GameConstants.h"
 #include "game/scenes/GamePlayScene.h"
 #include "game/services/TaskHandler.h"
-#include "platform/engine/ui/Button.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
-#include "platform/engine/storage/Prefs.h"
 #include "platform/engine/core/Screen.h"
+#include "platform/engine/storage/Prefs.h"
+#include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/race/Autopilot.h"
 #include "tests/support/LogLines.h"
@@ -39,6 +39,7 @@ struct RaceResult {
   int32_t coinsPaid = 0;
   double walked = 0, drove = 0, waited = 0;
   int replans = 0;
+  int knocks = 0;  // of the vehicle against walls
 };
 
 class RaceTest : public ::testing::Test {
@@ -101,7 +102,7 @@ class RaceTest : public ::testing::Test {
 
   // The autopilot plays until the level-complete panel shows, the level fails, the autopilot
   // reports a fault, or the level's time plus a margin has gone by.
-  RaceResult RunRace(double step, float cameraSwing = 0) {
+  RaceResult RunRace(double step, float cameraSwing = 0, bool buttons = false) {
     RaceResult r;
     game::LevelManager& levels = *manager->levelManager;
     const int level = levels.CurrentLevel();
@@ -109,6 +110,7 @@ class RaceTest : public ::testing::Test {
     const int32_t coinsBefore = game::CoinBalance::Read();
     Autopilot pilot(*manager);
     pilot.SwingCameraBeforeWalks(cameraSwing);
+    pilot.DriveByButtons(buttons);
     game::UIManager& ui = *manager->uiManager;
     const int limit = static_cast<int>((r.levelTime + 5) / step);
     bool routeEnded = false;
@@ -145,6 +147,7 @@ class RaceTest : public ::testing::Test {
     r.drove = pilot.driveSeconds();
     r.waited = pilot.waitSeconds();
     r.replans = pilot.replans();
+    r.knocks = pilot.knocks();
     return r;
   }
 
