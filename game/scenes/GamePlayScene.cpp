@@ -18,6 +18,7 @@
 #include "game/scenes/GamePlayLevels.h"
 #include "game/scenes/MenuSceneKit.h"
 #include "game/screens/LevelLoader.h"
+#include "game/screens/PanelEffects.h"
 #include "game/screens/RewardAdWait.h"
 #include "game/screens/ScreenFade.h"
 #include "game/screens/SettingsPanel.h"
@@ -204,6 +205,29 @@ GameObject* Coin(Transform& parent, const std::string& name, Vector2 position, f
       icons::Add(parent, icons::kCoin, size, Color::white(), position.x, position.y);
   coin->gameObject().name = name;
   return &coin->gameObject();
+}
+
+// A panel of the play scene: the menus' dialog (a shade that dims the level and takes its
+// touches, a card) raised or lowered by y, with a band of colour behind its title; the HUD's
+// buttons hide while it is open.
+GameObject* Card(Transform& canvas, const std::string& name, Vector2 size, float y, Color card,
+                 Color band, const std::string& title,
+                 const std::vector<engine::Ref<GameObject>>& hud) {
+  GameObject* dialog = MenuSceneKit::Dialog(canvas, name, size);
+  dialog->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, y});
+  if (engine::Transform* face = dialog->transform().Find("Card"))
+    face->gameObject().GetComponent<engine::Image>()->SetColor(card);
+  engine::RectTransform* strip =
+      MenuSceneKit::Rect(dialog->transform(), "Band", {0, size.y / 2 - 70}, {size.x, 140});
+  auto* image = strip->gameObject().AddComponent<engine::Image>();
+  image->SetColor(band);
+  image->SetCornerRadius(24);
+  image->SetRaycastTarget(false);
+  MenuSceneKit::Label(dialog->transform(), "Title", title, {0, size.y / 2 - 70}, {size.x - 80, 110},
+                      64)
+      ->SetColor(Color::Hex(0xfffaf0));
+  dialog->AddComponent<HudCover>()->hidden = hud;
+  return dialog;
 }
 
 engine::Button* Iconed(engine::Button* button, std::string_view icon) {
@@ -601,19 +625,22 @@ void BuildGamePlayScene(engine::Scene&) {
   guide->targetPin = MapIcon(*map->landmarkLayer, "TargetPin", kMapPinSprite, {46, 46}, {0.5f, 0});
   ui->navigator = guide;
 
-  GameObject* alert = Panel(canvas, "AlertPanel", {1100, 640}, Color::Hex(0xfff3e0));
+  // The HUD's own buttons, hidden under every panel.
+  const std::vector<engine::Ref<GameObject>> hudButtons = {&pauseButton->gameObject()};
+  const Color kCardCream = Color::Hex(0xfff3e0), kBandBrown = Color::Hex(0x8a4b2a);
+  GameObject* alert = Card(canvas, "AlertPanel", {1100, 640}, -20, kCardCream, kBandBrown,
+                           "Level Objective", hudButtons);
   ui->alertPanel = alert;
-  ui->alertTitleTxt =
-      Label(alert->transform(), "Title", "Level Objective", {0, 220}, {1000, 100}, 64);
+  ui->alertTitleTxt = alert->transform().Find("Title")->gameObject().GetComponent<engine::Text>();
   ui->alertDescriptionTxt = Label(alert->transform(), "Message", "", {0, 20}, {1000, 300});
   Iconed(
       ButtonTo(alert->transform(), "OkButton", "OK", {0, -230}, manager, "DismissDescriptionPanel"),
       icons::kTick);
 
-  GameObject* pause = Panel(canvas, "PausePanel", {900, 860}, Color::Hex(0xfff3e0));
+  GameObject* pause =
+      Card(canvas, "PausePanel", {900, 860}, -40, kCardCream, kBandBrown, "Paused", hudButtons);
   ui->pausePanel = pause;
-  Label(pause->transform(), "Title", "Paused", {0, 335}, {800, 100}, 64);
-  ui->pauseCoinTxt = Balance(pause->transform(), 230);
+  ui->pauseCoinTxt = Balance(pause->transform(), 220);
   Iconed(ButtonTo(pause->transform(), "ResumeButton", "Resume", {0, 100}, manager, "ResumeGame"),
          icons::kPlay);
   Iconed(ButtonTo(pause->transform(), "RestartButton", "Restart", {0, -40}, manager, "StartLevel",
@@ -624,11 +651,12 @@ void BuildGamePlayScene(engine::Scene&) {
          icons::kHome);
   Iconed(ButtonTo(pause->transform(), "QuitButton", "Quit", {0, -320}, manager, "ExitGame"),
          icons::kClose);
-  engine::Button* gear = MenuSceneKit::SettingsButton(pause->transform(), {360, 340});
+  engine::Button* gear = MenuSceneKit::SettingsButton(pause->transform(), {370, 360});
 
-  GameObject* failed = Panel(canvas, "LevelFailedPanel", {900, 700}, Color::Hex(0xfde2e4));
+  // A failure reads as one: a red band, a pale red card and a sadder sound.
+  GameObject* failed = Card(canvas, "LevelFailedPanel", {900, 700}, -20, Color::Hex(0xfde8e8),
+                            Color::Hex(0xb3261e), "Time's up", hudButtons);
   ui->levelFailedPanel = failed;
-  Label(failed->transform(), "Title", "Time's up", {0, 250}, {800, 100}, 64);
   ui->failCoinTxt = Balance(failed->transform(), 130);
   Iconed(ButtonTo(failed->transform(), "ReviveButton", "Revive", {0, -20}, manager, "ContinueGame"),
          icons::kVideo);
@@ -636,10 +664,10 @@ void BuildGamePlayScene(engine::Scene&) {
                   {"false"}),
          icons::kRestart);
 
-  GameObject* complete = Panel(canvas, "LevelCompletePanel", {1000, 900}, Color::Hex(0xe8f5e9));
+  GameObject* complete = Card(canvas, "LevelCompletePanel", {1000, 900}, -60, Color::Hex(0xeef8ee),
+                              Color::Hex(0x2e7d32), "Delivered!", hudButtons);
   ui->levelCompletePanel = complete;
   Transform& c = complete->transform();
-  Label(c, "Title", "Delivered!", {0, 360}, {900, 100}, 64);
   ui->completeCoinTxt = Balance(c, 250);
   CoinRow(c, "Earned", 120, ui->completeEarnedCoinTitle, ui->completeEarnedCoin,
           ui->completeEarnedCoinTxt);
@@ -650,13 +678,17 @@ void BuildGamePlayScene(engine::Scene&) {
   ui->completeEarnedCoin->SetActive(false);
   ui->completeBonusCoin->SetActive(false);
   ui->completeTotalCoin->SetActive(false);
-  Iconed(ButtonTo(c, "NextButton", "Next", {220, -300}, manager, "NextLevel"), icons::kNext);
-  Iconed(ButtonTo(c, "ReplayButton", "Replay", {-220, -300}, manager, "StartLevel", {"true"}),
+  Iconed(ButtonTo(c, "NextButton", "Next", {220, -320}, manager, "NextLevel"), icons::kNext);
+  Iconed(ButtonTo(c, "ReplayButton", "Replay", {-220, -320}, manager, "StartLevel", {"true"}),
          icons::kRestart);
+  // Last, so the burst flies over the card and its rows.
+  complete->AddComponent<Celebration>();
 
-  GameObject* gameComplete = Panel(canvas, "GameCompletePanel", {1000, 700}, Color::Hex(0xe8f5e9));
+  GameObject* gameComplete =
+      Card(canvas, "GameCompletePanel", {1000, 700}, -20, Color::Hex(0xeef8ee),
+           Color::Hex(0x2e7d32), "Every order delivered!", hudButtons);
   ui->gameCompletePanel = gameComplete;
-  Label(gameComplete->transform(), "Title", "Every order delivered!", {0, 200}, {900, 100}, 60);
+  gameComplete->AddComponent<Celebration>();
   Iconed(ButtonTo(gameComplete->transform(), "ReplayButton", "Replay", {-220, -150}, manager,
                   "StartLevel", {"true"}),
          icons::kRestart);
@@ -673,10 +705,17 @@ void BuildGamePlayScene(engine::Scene&) {
       Iconed(PlainButton(hud->transform(), "EarnCoinsButton", "+50", {}), icons::kCoin);
   openEarn->GetComponent<engine::RectTransform>()->SetSizeDelta({220, 110});
   ToCorner(*openEarn->gameObject().GetComponent<engine::RectTransform>(), {0, 1}, {40, -170});
+  for (GameObject* panel : {alert, pause, failed, complete, gameComplete})
+    panel->GetComponent<HudCover>()->hidden.push_back(&openEarn->gameObject());
   engine::Ref<GameObject> earnPanel = earn;
   openEarn->onClick.Add(earn, "open", [earnPanel] {
     if (earnPanel) earnPanel->SetActive(true);
   });
+
+  // The timer over every panel and its shade, so a panel never hides it; under the cover.
+  GameObject* timerLayer = Make("TimerLayer", &canvas);
+  timerLayer->AddComponent<engine::RectTransform>()->Stretch();
+  ui->timerTxt->transform().SetParent(&timerLayer->transform(), false);
 
   // The loading cover fills the whole screen, whatever its shape.
   GameObject* loaderObject = Panel(canvas, "LevelLoader", {1920, 1080}, Color::Hex(0xf6e3c8));

@@ -109,6 +109,10 @@ TEST_F(MenuDialogsTest, AnOpenDialogCoversEveryButtonOfItsScreen) {
 TEST_F(MenuDialogsTest, ThePlaySceneOfferClosesWithNoEventAndNoAd) {
   ASSERT_TRUE(engine_->LoadScene("GamePlay"));
   Seconds(1.5);
+  // The order's panel covers the HUD until the player has read it.
+  engine::GameObject* ok = engine_->FindByPath("Canvas/AlertPanel/OkButton");
+  ASSERT_NE(ok, nullptr);
+  ASSERT_TRUE(ok->GetComponent<engine::Button>()->Press());
   engine::GameObject* open = engine_->FindByPath("Canvas/HUD/EarnCoinsButton");
   ASSERT_NE(open, nullptr);
   ASSERT_TRUE(open->GetComponent<engine::Button>()->Press());

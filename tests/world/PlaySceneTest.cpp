@@ -2,10 +2,13 @@
 
 #include "game/play/Reach.h"
 #include "game/scenes/GamePlayScene.h"
+#include "game/screens/PanelEffects.h"
+#include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/Text.h"
 #include "game/services/TaskHandler.h"
+#include "platform/engine/core/Screen.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/ui/RectTransform.h"
-#include "platform/engine/core/Screen.h"
 #include "platform/joystick/Joystick.h"
 #include "tests/world/WorldFixture.h"
 
@@ -144,6 +147,10 @@ TEST_F(PlaySceneTest, TheOnScreenPedalAndSteeringDriveTheMountedVehicle) {
     SCOPED_TRACE(c.vehicle);
     game::GameManager* gm = Play(c.vehicle);
     ASSERT_NE(gm, nullptr);
+    // The order's panel and its shade take every touch while it is up: read it first.
+    for (int i = 0; i < 600 && !gm->uiManager->alertPanel->activeSelf(); ++i) Frames(1);
+    gm->DismissDescriptionPanel();
+    Frames(2);
     gm->vehicleController->SetVehicle(true);
     gm->settingManager->SetCamera(gm->vehicleController->GetVehicleControls());
     Frames(2);
@@ -196,6 +203,64 @@ TEST_F(PlaySceneTest, OnWideScreensTheHudKeepsToItsCornerAndTheLoadingCoverFills
     EXPECT_GE(cover[2].x, screen.x);
     EXPECT_GE(cover[2].y, screen.y);
   }
+}
+
+}  // namespace
+}  // namespace world_test
+
+namespace world_test {
+namespace {
+
+TEST_F(PlaySceneTest, PanelsHideTheHudButtonsKeepTheTimerOnTopAndAWinCelebrates) {
+  game::GameManager* gm = Play(0);
+  ASSERT_NE(gm, nullptr);
+  for (int i = 0; i < 600 && !gm->uiManager->alertPanel->activeSelf(); ++i) Frames(1);
+  gm->DismissDescriptionPanel();
+  Frames(2);
+  GameObject* pause = engine_->FindByPath("Canvas/HUD/PauseButton");
+  GameObject* earn = engine_->FindByPath("Canvas/HUD/EarnCoinsButton");
+  ASSERT_TRUE(pause && earn);
+  ASSERT_TRUE(pause->activeSelf() && earn->activeSelf());
+
+  GameObject* complete = gm->uiManager->levelCompletePanel.get();
+  GameObject* paused = gm->uiManager->pausePanel.get();
+  complete->SetActive(true);
+  Frames(1);
+  EXPECT_FALSE(pause->activeSelf()) << "no pause button over the result";
+  EXPECT_FALSE(earn->activeSelf());
+  // The shade dims the level; the timer is drawn after every panel, so none hides it.
+  GameObject* shade = engine_->FindByPath("Canvas/LevelCompletePanel/Shade");
+  ASSERT_NE(shade, nullptr);
+  EXPECT_GT(shade->GetComponent<engine::Image>()->color().a, 0.3f);
+  Transform* timer = &gm->uiManager->timerTxt->gameObject().transform();
+  EXPECT_GT(timer->parent()->GetSiblingIndex(), complete->transform().GetSiblingIndex());
+  EXPECT_TRUE(timer->gameObject().activeInHierarchy());
+
+  auto* party = complete->GetComponent<game::Celebration>();
+  ASSERT_NE(party, nullptr);
+  EXPECT_EQ(party->flying, game::Celebration::kPieces);
+  int coins = 0;
+  for (int i = 0; i < complete->transform().childCount(); ++i)
+    coins += complete->transform().GetChild(i)->gameObject().name == "CoinBurst";
+  EXPECT_GT(coins, 5) << "coins among the confetti";
+
+  // Two panels at once: the buttons come back only when the last one closes.
+  paused->SetActive(true);
+  complete->SetActive(false);
+  Frames(1);
+  EXPECT_FALSE(pause->activeSelf());
+  paused->SetActive(false);
+  Frames(1);
+  EXPECT_TRUE(pause->activeSelf() && earn->activeSelf());
+
+  // The burst is over in a few seconds and leaves nothing behind, and plays again next time.
+  complete->SetActive(true);
+  Frames(static_cast<int>(game::Celebration::kSeconds * 60) + 10);
+  EXPECT_EQ(party->flying, 0);
+  int left = 0;
+  for (int i = 0; i < complete->transform().childCount(); ++i)
+    left += complete->transform().GetChild(i)->gameObject().name == "Confetti";
+  EXPECT_EQ(left, 0);
 }
 
 }  // namespace
