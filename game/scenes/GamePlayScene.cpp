@@ -712,10 +712,11 @@ void BuildGamePlayScene(engine::Scene&) {
     if (earnPanel) earnPanel->SetActive(true);
   });
 
-  // The timer over every panel and its shade, so a panel never hides it; under the cover.
+  // The timer on its plate over every panel and its shade, so a panel never hides it; under the
+  // cover.
   GameObject* timerLayer = Make("TimerLayer", &canvas);
   timerLayer->AddComponent<engine::RectTransform>()->Stretch();
-  ui->timerTxt->transform().SetParent(&timerLayer->transform(), false);
+  timerPlate->transform().SetParent(&timerLayer->transform(), false);
 
   // The loading cover fills the whole screen, whatever its shape.
   GameObject* loaderObject = Panel(canvas, "LevelLoader", {1920, 1080}, Color::Hex(0xf6e3c8));

@@ -3,12 +3,12 @@
 #include "game/play/Reach.h"
 #include "game/scenes/GamePlayScene.h"
 #include "game/screens/PanelEffects.h"
-#include "platform/engine/ui/Image.h"
-#include "platform/engine/ui/Text.h"
 #include "game/services/TaskHandler.h"
 #include "platform/engine/core/Screen.h"
 #include "platform/engine/input/Input.h"
+#include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Text.h"
 #include "platform/joystick/Joystick.h"
 #include "tests/world/WorldFixture.h"
 
@@ -233,7 +233,12 @@ TEST_F(PlaySceneTest, PanelsHideTheHudButtonsKeepTheTimerOnTopAndAWinCelebrates)
   ASSERT_NE(shade, nullptr);
   EXPECT_GT(shade->GetComponent<engine::Image>()->color().a, 0.3f);
   Transform* timer = &gm->uiManager->timerTxt->gameObject().transform();
-  EXPECT_GT(timer->parent()->GetSiblingIndex(), complete->transform().GetSiblingIndex());
+  ASSERT_EQ(timer->parent()->gameObject().name, "TimerPlate") << "the figures stay on their plate";
+  EXPECT_GT(timer->parent()->parent()->GetSiblingIndex(), complete->transform().GetSiblingIndex());
+  // At the top middle of the screen, where the plate was laid out.
+  Vector3 corners[4];
+  timer->gameObject().GetComponent<engine::RectTransform>()->GetWorldCorners(corners);
+  EXPECT_GT(corners[0].y, 0.8f * static_cast<float>(engine::Screen::height()));
   EXPECT_TRUE(timer->gameObject().activeInHierarchy());
 
   auto* party = complete->GetComponent<game::Celebration>();
