@@ -273,7 +273,7 @@ TEST_F(GuidanceTest, TheTimerReadsOnAnyBackgroundAndTurnsUrgentInItsLastTenSecon
 
   ASSERT_TRUE(LoadToOrder(kStep));
   ASSERT_TRUE(AcceptOrder(kStep));
-  auto* look = engine_->FindByPath("Canvas/HUD/TimerPlate")->GetComponent<TimerPlate>();
+  auto* look = engine_->FindByPath("Canvas/TimerLayer/TimerPlate")->GetComponent<TimerPlate>();
   ASSERT_NE(look, nullptr);
   Frames(5, kStep);
   EXPECT_FALSE(look->urgent());
