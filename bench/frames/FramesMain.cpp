@@ -7,6 +7,8 @@
 //                                              walking in the kitchen, the clock close-up, the
 //                                              ride through the town
 //   kc-frames startup                          a player's start: boot scene, splash, main menu
+//   kc-frames simulate                         level 1 raced headless at 1/60 s a frame, to its
+//                                              end: how many times real time it runs
 //
 // Every mode prints FIRST_FRAME_EPOCH_MS (wall clock of its first frame: for startup, of the
 // first frame of the interactive main menu) and the frame figures; the timing lives here, never
@@ -15,12 +17,14 @@
 #include <GLES3/gl3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -91,8 +95,8 @@ void PrintSummary(const std::string& prefix, const std::vector<double>& ms) {
 
 void PrintRenderInfo(SdlBackend& backend) {
   const GlRenderer::Stats& s = backend.renderer().stats();
-  std::printf("RENDER_INFO draw_calls=%d triangles=%d ui_batches=%d\n", s.drawCalls, s.triangles,
-              s.uiBatches);
+  std::printf("RENDER_INFO draw_calls=%d triangles=%d shadow_triangles=%d ui_batches=%d\n",
+              s.drawCalls, s.triangles, s.shadowTriangles, s.uiBatches);
 }
 
 bool WriteShot(const Screenshot& shot, const std::string& file) {
@@ -140,7 +144,10 @@ std::filesystem::path FreshDataDir() {
 // Level 1 by the first motorbike, the way the race tests play it, every frame drawn in the
 // window at the fixed step. Each frame is put in the section it showed: the clock close-up, the
 // cook walking, the ride, or the rest (the order, mounting, the hand-over).
-int RunPlay(double startMs, const std::string& shotPrefix, double step, int rideFrames) {
+// Headless (no window), the level is played to its end and only the pace of the simulation is
+// printed: game seconds per second of wall clock.
+int RunPlay(double startMs, const std::string& shotPrefix, double step, int rideFrames,
+            bool headless) {
   const std::filesystem::path data = FreshDataDir();
   Prefs::Install(PrefsStore::Open(data / kPrefsFileName));
   Prefs::SetInt("npa", 0);
@@ -151,12 +158,16 @@ int RunPlay(double startMs, const std::string& shotPrefix, double step, int ride
   {
     Engine e;
     game::RegisterGameScenes(e);
-    auto backend = OpenWindow(e);
-    if (!backend) return 1;
+    std::unique_ptr<SdlBackend> backend;
+    if (!headless) {
+      backend = OpenWindow(e);
+      if (!backend) return 1;
+    }
     game::StartKeptServices();
     e.LoadScene(game::GameConstants::GAME_SCENE);
     bool first = true;
     const auto frame = [&](Screenshot* shot = nullptr) {
+      if (!backend) return e.Step(step), true;
       const bool ok = backend->RunFixedFrame(step, shot) == SdlBackend::FrameResult::Drawn;
       if (ok && first) PrintFirstFrame(startMs), first = false;
       return ok;
@@ -177,6 +188,7 @@ int RunPlay(double startMs, const std::string& shotPrefix, double step, int ride
     std::map<std::string, std::vector<double>> sections;
     std::vector<double> all;
     std::map<std::string, bool> shotTaken;
+    std::map<std::string, double> triangles, shadowTriangles;
     const int limit = static_cast<int>(120 / step);
     bool won = false;
     for (int n = 0; n < limit; ++n) {
@@ -206,6 +218,11 @@ int RunPlay(double startMs, const std::string& shotPrefix, double step, int ride
       }
       sections[section].push_back(ms);
       all.push_back(ms);
+      if (backend) {
+        const GlRenderer::Stats& st = backend->renderer().stats();
+        triangles[section] += st.triangles;
+        shadowTriangles[section] += st.shadowTriangles;
+      }
       if (std::string fault = pilot.Check(); !fault.empty()) {
         std::fprintf(stderr, "kc-frames: the autopilot: %s\n", fault.c_str());
         code = 1;
@@ -227,11 +244,27 @@ int RunPlay(double startMs, const std::string& shotPrefix, double step, int ride
       std::fprintf(stderr, "kc-frames: no result in 120 s: %s\n", pilot.Where().c_str());
       code = 1;
     }
+    if (!backend) {
+      const double wall = std::accumulate(all.begin(), all.end(), 0.0) / 1000;
+      const double game = static_cast<double>(all.size()) * step;
+      frames::PrintLine("SIM_GAME_SECONDS", game);
+      frames::PrintLine("SIM_WALL_SECONDS", wall);
+      frames::PrintLine("SIM_SPEED_X", wall > 0 ? game / wall : 0);
+      PrintSummary("SIM_", all);
+      Prefs::Install(nullptr);
+      std::filesystem::remove_all(data);
+      return code;
+    }
     // The whole run's mean in the anchor's key, so that one reader takes both.
     const frames::Summary s = frames::Summarize(all);
     frames::PrintLine("AVG_FRAME_MS_RUN", s.mean);
     PrintSummary("", all);
-    for (const auto& [name, ms] : sections) PrintSummary(name + "_", ms);
+    for (const auto& [name, ms] : sections) {
+      PrintSummary(name + "_", ms);
+      const double n = static_cast<double>(std::max<size_t>(1, ms.size()));
+      std::printf("%s_TRIANGLES %.0f\n%s_SHADOW_TRIANGLES %.0f\n", name.c_str(),
+                  triangles[name] / n, name.c_str(), shadowTriangles[name] / n);
+    }
     PrintRenderInfo(*backend);
   }
   Prefs::Install(nullptr);
@@ -276,8 +309,7 @@ int Usage() {
   std::fprintf(
       stderr,
       "usage: kc-frames town [--shadows] [--shot FILE] | play [--shot-prefix P] [--step S] "
-      "[--ride-frames N] | "
-      "startup\n");
+      "[--ride-frames N] | startup | simulate\n");
   return 2;
 }
 
@@ -314,7 +346,8 @@ int main(int argc, char** argv) {
     }
   }
   if (mode == "town") return RunTown(startMs, shadows, shot);
-  if (mode == "play") return RunPlay(startMs, shotPrefix, step, rideFrames);
+  if (mode == "play") return RunPlay(startMs, shotPrefix, step, rideFrames, false);
+  if (mode == "simulate") return RunPlay(startMs, "", 1.0 / 60, 0, true);
   if (mode == "startup") return RunStartup(startMs);
   std::fprintf(stderr, "kc-frames: unknown mode \"%s\"\n", mode.c_str());
   return Usage();

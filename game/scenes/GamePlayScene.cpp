@@ -1,6 +1,10 @@
 #include "game/scenes/GamePlayScene.h"
 
+#include <fmt/format.h>
+
 #include <array>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,8 +121,17 @@ struct MergeSet {
   std::vector<MergedLook> looks;
 };
 
+// Merged parts are grouped by the square of the town their origin stands in, so that a camera
+// draws the squares it sees instead of the whole town every frame.
+constexpr float kMergeCell = 60;
+
+struct MergeKey {
+  int shadows, x, z;
+  auto operator<=>(const MergeKey&) const = default;
+};
+
 void CollectStatic(GameObject& go, const engine::Matrix4x4& parentMatrix,
-                   std::array<MergeSet, 2>& sets) {
+                   std::map<MergeKey, MergeSet>& sets) {
   if (!go.activeSelf()) return;
   const Transform& t = go.transform();
   const engine::Matrix4x4 matrix =
@@ -126,7 +139,10 @@ void CollectStatic(GameObject& go, const engine::Matrix4x4& parentMatrix,
   auto* r = go.GetComponent<engine::MeshRenderer>();
   if (r && r->mesh && r->sharedMaterials().size() == 1 && r->sharedMaterials()[0]) {
     const engine::Material& m = *r->sharedMaterials()[0];
-    MergeSet& set = sets[r->castShadows ? 1 : 0];
+    const MergeKey key{r->castShadows ? 1 : 0,
+                       static_cast<int>(std::floor(matrix(0, 3) / kMergeCell)),
+                       static_cast<int>(std::floor(matrix(2, 3) / kMergeCell))};
+    MergeSet& set = sets[key];
     size_t look = 0;
     while (look < set.looks.size() && !set.looks[look].Same(m)) ++look;
     if (look == set.looks.size())
@@ -138,21 +154,22 @@ void CollectStatic(GameObject& go, const engine::Matrix4x4& parentMatrix,
   for (int i = 0; i < t.childCount(); ++i) CollectStatic(t.GetChild(i)->gameObject(), matrix, sets);
 }
 
-// The town's static models are drawn as a few merged meshes instead of some two thousand
-// renderers; each part keeps its object, its name and its collider, only its own drawing is off.
+// The town's static models are drawn as merged meshes, one per square and shadow switch with a
+// submesh per look, instead of some two thousand renderers; each part keeps its object, its name
+// and its collider, only its own drawing is off.
 void MergeStatic(GameObject& holder) {
-  std::array<MergeSet, 2> sets;
+  std::map<MergeKey, MergeSet> sets;
   const Transform& t = holder.transform();
   for (int i = 0; i < t.childCount(); ++i)
     CollectStatic(t.GetChild(i)->gameObject(), engine::Matrix4x4::identity(), sets);
-  for (size_t shadows = 0; shadows < sets.size(); ++shadows) {
-    const MergeSet& set = sets[shadows];
+  for (const auto& [key, set] : sets) {
     if (set.parts.empty()) continue;
-    GameObject* merged =
-        Make(holder.name + (shadows ? "Merged" : "MergedFlat"), &holder.transform());
+    GameObject* merged = Make(
+        fmt::format("{}{} {},{}", holder.name, key.shadows ? "Merged" : "MergedFlat", key.x, key.z),
+        &holder.transform());
     auto* r = merged->AddComponent<engine::MeshRenderer>();
     r->mesh = std::make_shared<engine::Mesh>(engine::Mesh::Merge(set.parts, merged->name));
-    r->castShadows = shadows == 1;
+    r->castShadows = key.shadows == 1;
     std::vector<std::shared_ptr<engine::Material>> materials;
     for (const MergedLook& look : set.looks) {
       auto m = std::make_shared<engine::Material>(merged->name);

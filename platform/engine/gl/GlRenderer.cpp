@@ -669,8 +669,10 @@ void GlRenderer::RenderScene(const DrawList& scene, int width, int height) {
       glUniformMatrix4fv(s.shadowLightViewProjection, 1, GL_FALSE, lightViewProjection.data());
       for (const Impl::Batch& b : s.batches) {
         GpuMesh* g = drawable(*b.item);
-        s.DrawInstances(*g, b.item->mesh->submeshes[b.item->submesh], b.first, b.count);
+        const Mesh::SubMesh& sm = b.item->mesh->submeshes[b.item->submesh];
+        s.DrawInstances(*g, sm, b.first, b.count);
         ++stats_.drawCalls;
+        stats_.shadowTriangles += static_cast<int>(sm.indexCount / 3 * b.count);
       }
       glDisable(GL_POLYGON_OFFSET_FILL);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);

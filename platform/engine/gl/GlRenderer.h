@@ -23,7 +23,8 @@ class GlRenderer {
  public:
   struct Stats {
     int drawCalls = 0;
-    int triangles = 0;
+    int triangles = 0;  // drawn in the views and the UI
+    int shadowTriangles = 0;
     int uiBatches = 0;
   };
   using SpriteLookup = std::function<std::shared_ptr<const Texture>(const std::string& name)>;
