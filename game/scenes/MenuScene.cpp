@@ -9,9 +9,16 @@
 #include "game/screens/RateGame.h"
 #include "game/screens/RewardAdWait.h"
 #include "game/screens/SettingsPanel.h"
+#include "game/world/DishTextures.h"
 #include "game/world/MenuSprites.h"
+#include "platform/engine/content/Prefab.h"
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
 #include "platform/engine/core/Transform.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/render/Material.h"
+#include "platform/engine/render/Mesh.h"
+#include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
@@ -96,13 +103,61 @@ GameObject* RateDialog(Transform& canvas, const std::string& storePage) {
   return dialog;
 }
 
+// A model of the play scene's own, or nothing (and the log says why) when its file is bad.
+GameObject* Model(const char* file, engine::Vector3 position, float yaw, float scale) {
+  std::string error;
+  std::shared_ptr<const engine::Prefab> prefab = engine::Prefab::Load(file, &error);
+  if (!prefab) {
+    engine::Log::Error("main menu: {}; the scene behind the menu goes without it", error);
+    return nullptr;
+  }
+  GameObject* model = prefab->Instantiate();
+  model->transform().SetPosition(position);
+  model->transform().SetEulerAngles({0, yaw, 0});
+  model->transform().SetLocalScale({scale, scale, scale});
+  // Set pieces: nothing here falls, drives or walks.
+  if (auto* body = model->GetComponent<engine::Rigidbody>()) {
+    body->SetIsKinematic(true);
+    body->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
+  }
+  return model;
+}
+
+GameObject* Ground(const char* name, engine::Vector3 position, engine::Vector3 scale,
+                   Color colour) {
+  GameObject* o = K::Make(name);
+  o->transform().SetPosition(position);
+  o->transform().SetLocalScale(scale);
+  auto* r = o->AddComponent<engine::MeshRenderer>();
+  r->mesh = engine::Mesh::Shared(engine::Mesh::Primitive::Box);
+  r->SetSharedMaterial(std::make_shared<engine::Material>(name, colour));
+  return o;
+}
+
+// The street in front of the restaurant, live behind the menu: the shop, the cook with the food
+// box beside the first motorbike, a tree, the pavement and the road.
+void Street() {
+  RegisterGameTextures();
+  Ground("Lawn", {0, -0.05f, 10}, {80, 0.1f, 40}, Color::Hex(0xa8d672));
+  Ground("Road", {0, 0.0f, -1.5f}, {80, 0.1f, 5}, Color::Hex(0x5b5f66));
+  Ground("Pavement", {0, 0.02f, 2.2f}, {80, 0.1f, 2.4f}, Color::Hex(0xe9e2d0));
+  Model("shop", {0, 0, 10}, 180, 8);
+  Model("tree_round", {-13, 0, 7}, 0, 1.6f);
+  Model("tree", {14, 0, 8}, 0, 1.6f);
+  Model("cook", {-9.8f, 0, 1.6f}, 150, 1.6f);
+  Model("foodbox", {-8.2f, 0, 1.2f}, 170, 1.6f);
+  Model("motorbike1", {9.6f, 0.35f, 0.6f}, 235, 1.4f);
+}
+
 }  // namespace
 
 void BuildMenuScene(engine::Scene&) {
   const MenuSettings& settings = MenuSettings::Get();
-  K::CameraAndLight({0, 1, -10}, {0, 0, 0});
+  K::CameraAndLight({0, 3.2f, -12}, {8, 0, 0});
+  Street();
   Transform& canvas = K::Canvas();
-  K::Panel(canvas, "Background", {1920, 1080}, Color::Hex(0xf6e3c8), true)
+  // A warm wash over the street, so the buttons stand out from it.
+  K::Panel(canvas, "Background", {3840, 2160}, Color::Hex(0xf6e3c8, 0.28f), true)
       ->GetComponent<engine::Image>()
       ->SetCornerRadius(0);
 
@@ -110,7 +165,7 @@ void BuildMenuScene(engine::Scene&) {
   auto* menu = o->AddComponent<MenuController>();
   menu->coinTxt = K::CoinBalance(canvas);
   engine::Button* gear = K::SettingsButton(canvas, {-860, 470});
-  K::Label(canvas, "Title", "Kitchen Courier", {0, 330}, {1400, 180}, 110);
+  K::Title(canvas, "Kitchen Courier", {0, 330});
 
   const std::string& showroom = GameConstants::VEHICLE_SELECTION_SCENE;
   K::WithIcon(*K::ButtonTo(canvas, "PlayButton", "Play", {0, 140}, menu, "LoadScene", {showroom},

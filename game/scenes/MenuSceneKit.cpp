@@ -173,8 +173,28 @@ engine::Button* MenuSceneKit::ButtonShowing(Transform& parent, const std::string
   return button;
 }
 
+engine::Text* MenuSceneKit::Title(Transform& canvas, const std::string& text, Vector2 position) {
+  GameObject* banner = Panel(canvas, "TitleBanner", {1180, 190}, Color::Hex(0xa8432f), true);
+  banner->GetComponent<engine::RectTransform>()->SetAnchoredPosition(position);
+  banner->GetComponent<engine::Image>()->SetCornerRadius(60);
+  banner->GetComponent<engine::Image>()->SetRaycastTarget(false);
+  // One font weight only, so the letters are thickened by drawing them a few pixels apart, over
+  // a soft dark copy lower down.
+  Label(banner->transform(), "TitleShadow", text, {6, -8}, {1140, 170}, 116)
+      ->SetColor(Color::Hex(0x5a2417, 0.55f));
+  for (float dx : {-2.0f, 2.0f})
+    Label(banner->transform(), "TitleWeight", text, {dx, 0}, {1140, 170}, 116)->SetColor(kPanel);
+  engine::Text* title = Label(banner->transform(), "Title", text, {0, 0}, {1140, 170}, 116);
+  title->SetColor(kPanel);
+  return title;
+}
+
 engine::Text* MenuSceneKit::CoinBalance(Transform& canvas) {
   engine::RectTransform* row = Rect(canvas, "CoinBalance", {700, 470}, {380, 100});
+  // A cream pill, so the figure reads over a live scene as well as over a plain screen.
+  auto* pill = row->gameObject().AddComponent<engine::Image>(Color::Hex(0xfff3e0, 0.92f));
+  pill->SetCornerRadius(50);
+  pill->SetRaycastTarget(false);
   icons::Add(row->transform(), icons::kCoin, 76, Color::white(), -130, 0)->gameObject().name =
       "Coin";
   // Read from the coin outwards, so the figure sits by the coin however many digits it has.

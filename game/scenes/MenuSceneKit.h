@@ -69,6 +69,9 @@ class MenuSceneKit {
   // A round close button with the cross icon, bound to nothing yet.
   static engine::Button* CloseButton(engine::Transform& parent, engine::Vector2 position,
                                      float size = 110);
+  // The game's name on its banner: cream letters, thickened and shadowed, on terracotta.
+  static engine::Text* Title(engine::Transform& canvas, const std::string& text,
+                             engine::Vector2 position);
   // The coin icon and the balance label in the top corner.
   static engine::Text* CoinBalance(engine::Transform& canvas);
   static LevelLoader* Loader(engine::Transform& canvas);

@@ -67,9 +67,19 @@ class ContrastTest : public WindowTest {
       const int y1 =
           std::min(kHeight, kHeight - static_cast<int>(std::floor(std::min(c[0].y, c[3].y))));
       if (x1 <= x0 || y1 <= y0) continue;
-      text->SetEnabled(false);
+      // Copies of the same words beside it (a title's shadow and weight) are one label with it:
+      // hidden together, and measured once, by the copy drawn last.
+      std::vector<Text*> copies;
+      if (Transform* parent = text->transform().parent())
+        for (int i = 0; i < parent->childCount(); ++i)
+          if (auto* t = parent->GetChild(i)->gameObject().GetComponent<Text>();
+              t && t->isActiveAndEnabled() && t->text() == text->text())
+            copies.push_back(t);
+      if (!copies.empty() && copies.back() != text) continue;
+      if (copies.empty()) copies.push_back(text);
+      for (Text* t : copies) t->SetEnabled(false);
       const Screenshot behind = Still();
-      text->SetEnabled(true);
+      for (Text* t : copies) t->SetEnabled(true);
       const Color colour = text->drawColor();
       std::vector<float> ratios;
       for (int y = y0; y < y1; ++y)
