@@ -28,7 +28,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/frames/AnchorTown.h"
 #include "bench/frames/FrameTimes.h"
 #include "game/play/GameManager.h"
 #include "game/play/LevelManager.h"
@@ -49,6 +48,7 @@
 #include "platform/engine/storage/Prefs.h"
 #include "platform/engine/ui/Button.h"
 #include "tests/race/Autopilot.h"
+#include "tests/window/AnchorTown.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ int RunTown(double startMs, bool shadows, const std::string& shotFile) {
   Engine e;
   auto backend = OpenWindow(e);
   if (!backend) return 1;
-  frames::BuildAnchorTown(e, shadows);
+  anchor::BuildAnchorTown(e, shadows);
   std::vector<double> stamp(kTownFrames + 1);
   Screenshot shot;
   for (int frame = 1; frame <= kTownFrames; ++frame) {

@@ -115,6 +115,40 @@ TEST_F(RenderSystemTest, ViewsAreInDepthOrderAndCullWhatTheyCannotSee) {
   EXPECT_EQ(list.screenWidth, 1920);
 }
 
+// Past the fog's end a surface comes out in the fog's colour, which is the sky a clearing view
+// fills the screen with, so such a view leaves it out; one drawn over another view keeps it.
+TEST_F(RenderSystemTest, ViewsThatClearToTheFogLeaveOutWhatLiesWhollyPastItsEnd) {
+  DrawList::Environment& env = engine().System<RenderSystem>().environment;
+  env.fog = true;
+  env.fogStart = 10;
+  env.fogEnd = 20;
+  Camera* cam = MakeCamera({0, 0, 0}, {0, 0, 1});
+  struct Case {
+    float z;  // the unit box's middle, straight ahead
+    bool listed;
+  } cases[] = {{5, true}, {20.2f, true}, {20.6f, false}, {60, false}};
+  for (const Case& c : cases) MakeBox("At" + std::to_string(c.z), {0, 0, c.z});
+  const auto visible = [&](const DrawList& list, const DrawList::View& v, float z) {
+    for (uint32_t i : v.visible)
+      if (std::fabs(list.items[i].worldBounds.center.z - z) < 1e-3f) return true;
+    return false;
+  };
+  DrawList list = Collect();
+  ASSERT_EQ(list.views.size(), 1u);
+  for (const Case& c : cases)
+    EXPECT_EQ(visible(list, list.views[0], c.z), c.listed) << "box at " << c.z;
+
+  cam->clearFlags = Camera::ClearFlags::DepthOnly;
+  list = Collect();
+  for (const Case& c : cases)
+    EXPECT_TRUE(visible(list, list.views[0], c.z)) << "drawn over another view: box at " << c.z;
+
+  cam->clearFlags = Camera::ClearFlags::SolidColor;
+  env.fog = false;
+  list = Collect();
+  for (const Case& c : cases) EXPECT_TRUE(visible(list, list.views[0], c.z)) << "no fog: " << c.z;
+}
+
 TEST_F(RenderSystemTest, LightsAreListedAndTheBrightestSunCastsShadows) {
   auto light = [&](Light::Type type, float intensity, bool shadows) {
     GameObject* o = Make("Light");

@@ -1,4 +1,4 @@
-#include "bench/frames/AnchorTown.h"
+#include "tests/window/AnchorTown.h"
 
 #include <memory>
 #include <string>
@@ -12,7 +12,7 @@
 #include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/render/RenderSystem.h"
 
-namespace frames {
+namespace anchor {
 
 using namespace engine;
 
@@ -69,4 +69,4 @@ void BuildAnchorTown(Engine& e, bool shadows) {
     }
 }
 
-}  // namespace frames
+}  // namespace anchor
