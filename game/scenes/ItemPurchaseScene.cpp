@@ -8,6 +8,7 @@
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
+#include "platform/engine/ui/RectMask.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/icons/Icons.h"
@@ -91,7 +92,9 @@ void BuildItemPurchaseScene(engine::Scene&) {
   K::Label(canvas, "Title", "Kitchen Shop", {0, 440}, {1000, 110}, 70);
 
   GameObject* items = K::Make("Items", &canvas);
-  items->AddComponent<engine::RectTransform>();
+  // The cards slide in from off screen: seen only between the two arrows, never over them.
+  items->AddComponent<engine::RectTransform>()->SetSizeDelta({800, 760});
+  items->AddComponent<engine::RectMask>();
   for (int i = 0; i < 4; ++i) {
     GameObject* display = K::Panel(items->transform(), ItemPurchaseConstroller::NameOf(i),
                                    {520, 420}, K::kPanel, i == 0);

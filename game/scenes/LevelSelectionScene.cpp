@@ -1,5 +1,6 @@
 #include <string>
 
+#include "game/play/LevelManager.h"
 #include "game/scenes/MenuSceneKit.h"
 #include "game/scenes/MenuScenes.h"
 #include "game/screens/LevelBadge.h"
@@ -60,10 +61,16 @@ void BuildLevelSelectionScene(engine::Scene&) {
     image->SetColor(K::kButton);
     image->SetCornerRadius(28);
     auto* level = b->gameObject().AddComponent<LevelButtonController>();
-    level->levelText = K::Label(b->transform(), "Caption", "", {0, 90}, {260, 90}, 48);
+    level->levelText = K::Label(b->transform(), "Caption", "", {0, 105}, {260, 80}, 48);
+    // The dish the level's order asks for, from its order line ("Deliver 1 Trifle").
+    std::string dish(LevelManager::Orders()[static_cast<size_t>(i)].line);
+    if (size_t at = dish.find(' ', dish.find(' ') + 1);
+        dish.rfind("Deliver ", 0) == 0 && at != std::string::npos)
+      dish = dish.substr(at + 1);
+    K::Label(b->transform(), "Dish", dish, {0, 40}, {260, 60}, 28);
     // A play badge on a cream disc; a finished level shows a tick instead.
     GameObject* badge = K::Panel(b->transform(), "PlayBadge", {130, 130}, K::kPanel, true);
-    badge->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, -55});
+    badge->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, -75});
     badge->GetComponent<engine::Image>()->SetCornerRadius(65);
     badge->GetComponent<engine::Image>()->SetRaycastTarget(false);
     auto* state = badge->AddComponent<LevelBadge>();
