@@ -61,6 +61,8 @@ std::string HintLine::Hint() {
   LevelManager* levels = m ? m->levelManager.get() : nullptr;
   const CheckPoint* current = levels ? levels->CurrentCheckPoint() : nullptr;
   if (!current || levels->levelFailed || !current->checkPoint) return {};
+  // Nothing before the order is taken: the alert has the screen.
+  if (!m->levelTimer || !m->levelTimer->isRunning()) return {};
   const bool reached = !current->checkPoint->activeSelf();
   switch (current->checkPointState) {
     case State::PICK_ITEM:

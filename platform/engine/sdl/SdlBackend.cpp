@@ -503,7 +503,7 @@ void SdlBackend::HandleEvent(const SDL_Event& e) {
 
 void SdlBackend::Render() {
   // Never a GL call while away: the context may not be ours to use.
-  if (suspended() || !renderer_) return;
+  if (suspended() || !renderer_ || !drawFrames) return;
   engine_.System<RenderSystem>().Collect(drawList_);
   const std::vector<UISystem::DrawItem>* ui = nullptr;
   if (UISystem* uiSystem = engine_.FindSystem<UISystem>()) ui = &uiSystem->DrawList();
@@ -534,7 +534,7 @@ SdlBackend::FrameResult SdlBackend::Frame(double step, Screenshot* capture) {
   delta = step >= 0 ? step : std::clamp(delta, 0.0, kMaxDelta);
   engine_.Step(delta);
   if (capture) *capture = Screenshot::Capture(drawableWidth_, drawableHeight_);
-  SDL_GL_SwapWindow(window_);
+  if (drawFrames) SDL_GL_SwapWindow(window_);
   if (Application::quitRequested()) quit_ = true;
   return FrameResult::Drawn;
 }

@@ -58,6 +58,9 @@ class SdlBackend {
   // The same, but the engine steps by `step` seconds whatever the clock says: a scripted run's
   // frames are the headless run's frames.
   FrameResult RunFixedFrame(double step, Screenshot* capture = nullptr);
+  // Frames stepped while this is false draw nothing and show the last frame drawn: a long
+  // scripted run on a display without a GPU draws only the frames it looks at.
+  bool drawFrames = true;
   // Sleeps until an event arrives or the time is up; a suspended loop waits here.
   void WaitForEvent(int milliseconds);
 
