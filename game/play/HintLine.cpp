@@ -140,15 +140,14 @@ void HintLine::Update() {
   const std::string hint = Wanted() ? Hint() : std::string{};
   if (engine::GameObject* p = plate.get(); p && p->activeSelf() != !hint.empty())
     p->SetActive(!hint.empty());
-  if (hint.empty()) return;
-  if (hint != shown_)
-    if (engine::Text* t = line.get()) t->SetText(hint);
-  shown_ = hint;
   if (engine::Image* bar = cookingBar.get()) {
     const bool cooking = cooking_ >= 0;
     if (bar->gameObject().activeSelf() != cooking) bar->gameObject().SetActive(cooking);
     if (cooking) bar->SetFillAmount(cooking_);
   }
+  if (hint.empty() || hint == shown_) return;
+  if (engine::Text* t = line.get()) t->SetText(hint);
+  shown_ = hint;
 }
 
 void HintLine::Describe(engine::TypeBuilder<HintLine>& t) {

@@ -46,7 +46,13 @@ class WindowRace : public RaceTest, public ::testing::WithParamInterface<WindowC
   static constexpr int kWidth = 1280;
   static constexpr int kHeight = 720;
   void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
-  void TearDown() override { backend_.reset(); }
+  void TearDown() override {
+    SDL_SetEventFilter(nullptr, nullptr);
+    backend_.reset();
+  }
+  // Other tests' windows on the same display take the focus from this one, which would pause
+  // the game as a phone going to the background does; no window event counts here.
+  static int NoWindowEvents(void*, SDL_Event* e) { return e->type != SDL_WINDOWEVENT; }
 
   // False when there is no window (and the test has failed or been skipped).
   void Open(bool* opened) {
@@ -60,7 +66,11 @@ class WindowRace : public RaceTest, public ::testing::WithParamInterface<WindowC
     std::string error;
     backend_ = engine::SdlBackend::Create(*engine_, config, &error);
     *opened = backend_ != nullptr;
-    if (backend_) return;
+    if (backend_) {
+      SDL_FlushEvent(SDL_WINDOWEVENT);
+      SDL_SetEventFilter(&NoWindowEvents, nullptr);
+      return;
+    }
     const char* skip = std::getenv("KC_NO_DISPLAY_TESTS");
     if (skip && std::string_view(skip) == "1") {
       GTEST_SKIP() << "KC_NO_DISPLAY_TESTS=1: no window: " << error;
