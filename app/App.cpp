@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -34,9 +35,15 @@ int RunScript(const Options& o, engine::Engine& engine, const std::string& first
   std::istream* in = &std::cin;
   std::string source = "stdin";
   if (o.script != "-") {
-    file.open(o.script);
+    std::error_code ec;
+    if (std::filesystem::is_directory(o.script, ec)) {
+      engine::Log::Error("cannot read the script \"{}\": it is a folder",
+                         engine::Excerpt(o.script));
+      return 2;
+    }
+    file.open(o.script, std::ios::binary);
     if (!file) {
-      engine::Log::Error("cannot read the script \"{}\"", o.script);
+      engine::Log::Error("cannot read the script \"{}\"", engine::Excerpt(o.script));
       return 2;
     }
     in = &file;

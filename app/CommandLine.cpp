@@ -1,8 +1,9 @@
 #include "app/CommandLine.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <CLI/CLI.hpp>
+#include <cmath>
 #include <iostream>
 #include <string_view>
 
@@ -43,8 +44,16 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int* exitCode) {
     return std::nullopt;
   }
   if (seedOpt->count() > 0) o.seed = seed;
+  // "nan" passes a range check (every comparison with it is false), and time would never move.
+  if (!std::isfinite(o.step) || o.step <= 0) {
+    std::cerr
+        << "kitchen-courier: --step: the frame step must be a number of seconds from 0.0001 to 1\n";
+    *exitCode = 2;
+    return std::nullopt;
+  }
   if (o.headless && o.script.empty()) {
-    std::cerr << "kitchen-courier: --headless needs --script FILE (or --script - for standard input)\n";
+    std::cerr
+        << "kitchen-courier: --headless needs --script FILE (or --script - for standard input)\n";
     *exitCode = 2;
     return std::nullopt;
   }

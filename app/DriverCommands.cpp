@@ -7,22 +7,27 @@
 #include "platform/ads/MobileAds.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/consent/Consent.h"
-#include "platform/joystick/Joystick.h"
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/core/Engine.h"
-#include "platform/engine/input/Input.h"
 #include "platform/engine/core/Registry.h"
+#include "platform/engine/input/Input.h"
+#include "platform/joystick/Joystick.h"
 
 namespace app {
 
 namespace {
+// The layers' own messages mostly start with their name already ("ads initLatency: ...").
+std::string Prefixed(std::string_view name, const std::string& err) {
+  if (err.empty() || err.starts_with(name)) return err;
+  return fmt::format("{}: {}", name, err);
+}
+
 // KEY VALUE commands that hand their pair to a layer's ApplySetting.
 template <class Apply>
 ScriptDriver::Command SettingCommand(const char* name, Apply apply) {
   return [name, apply](const std::vector<std::string>& a) -> std::string {
     if (a.size() != 2) return fmt::format("{} expects: {} KEY VALUE", name, name);
-    std::string err = apply(a[0], a[1]);
-    return err.empty() ? err : fmt::format("{}: {}", name, err);
+    return Prefixed(name, apply(a[0], a[1]));
   };
 }
 
@@ -85,8 +90,7 @@ std::string Ads(const std::vector<std::string>& a) {
     if (a[1] != "now") return "ads expects: ads close now";
     return ads::CloseShowingAd() ? std::string() : "ads close: no full-screen ad is showing";
   }
-  std::string err = ads::ApplySetting(a[0], a[1]);
-  return err.empty() ? err : "ads: " + err;
+  return Prefixed("ads", ads::ApplySetting(a[0], a[1]));
 }
 
 void AddPlatformCommands(ScriptDriver& driver) {
@@ -95,20 +99,25 @@ void AddPlatformCommands(ScriptDriver& driver) {
     if (!a.empty()) return "reach expects: reach";
     return game::Reach();
   });
-  driver.AddCommand("joystick", [&driver](const std::vector<std::string>& a) { return HoldJoystick(driver, a); });
+  driver.AddCommand(
+      "joystick", [&driver](const std::vector<std::string>& a) { return HoldJoystick(driver, a); });
   driver.AddCommand("touch", Touch);
-  driver.AddCommand("app", [&driver](const std::vector<std::string>& a) { return AppState(driver, a); });
-  driver.AddCommand("consent", SettingCommand("consent", [](const std::string& k, const std::string& v) {
+  driver.AddCommand("app",
+                    [&driver](const std::vector<std::string>& a) { return AppState(driver, a); });
+  driver.AddCommand("consent",
+                    SettingCommand("consent", [](const std::string& k, const std::string& v) {
                       return consent::ApplySetting(k, v);
                     }));
-  driver.AddCommand("analytics", SettingCommand("analytics", [](const std::string& k, const std::string& v) {
+  driver.AddCommand("analytics",
+                    SettingCommand("analytics", [](const std::string& k, const std::string& v) {
                       return analytics::ApplySetting(k, v);
                     }));
-  driver.AddPrint("events", [](const std::vector<std::string>& a, nlohmann::ordered_json* out) -> std::string {
-    if (!a.empty()) return "print events expects: print events";
-    *out = {{"events", analytics::ReceivedEvents()}};
-    return {};
-  });
+  driver.AddPrint(
+      "events", [](const std::vector<std::string>& a, nlohmann::ordered_json* out) -> std::string {
+        if (!a.empty()) return "print events expects: print events";
+        *out = {{"events", analytics::ReceivedEvents()}};
+        return {};
+      });
 }
 
 }  // namespace app

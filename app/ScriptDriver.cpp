@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -12,8 +13,8 @@
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Log.h"
-#include "platform/engine/storage/Prefs.h"
 #include "platform/engine/core/Registry.h"
+#include "platform/engine/storage/Prefs.h"
 
 namespace app {
 
@@ -124,7 +125,8 @@ ScriptDriver::ScriptDriver(engine::Engine& engine, double step, std::ostream& ou
     if (!a.empty()) return Usage("print scene", "print scene");
     json loaded = json::array();
     for (auto* s : engine_.loadedScenes()) loaded.push_back(s->name());
-    *j = {{"scene", engine_.activeScene() ? engine_.activeScene()->name() : ""}, {"loaded", loaded}};
+    *j = {{"scene", engine_.activeScene() ? engine_.activeScene()->name() : ""},
+          {"loaded", loaded}};
     return {};
   });
   AddPrint("time", [this](auto& a, json* j) -> std::string {
@@ -148,25 +150,81 @@ ScriptDriver::ScriptDriver(engine::Engine& engine, double step, std::ostream& ou
   });
   for (const char* kind : {"text", "active", "value"}) {
     AddPrint(kind, [this, kind](auto& a, json* j) -> std::string {
-      if (a.size() != 1) return Usage(fmt::format("print {}", kind), fmt::format("print {} Type.field", kind));
+      if (a.size() != 1)
+        return Usage(fmt::format("print {}", kind), fmt::format("print {} Type.field", kind));
       return PrintField(kind, a[0], j);
     });
   }
 }
 
-void ScriptDriver::AddCommand(std::string name, Command command) { commands_[std::move(name)] = std::move(command); }
-void ScriptDriver::AddPrint(std::string what, Print print) { prints_[std::move(what)] = std::move(print); }
+void ScriptDriver::AddCommand(std::string name, Command command) {
+  commands_[std::move(name)] = std::move(command);
+}
+void ScriptDriver::AddPrint(std::string what, Print print) {
+  prints_[std::move(what)] = std::move(print);
+}
+
+namespace {
+enum class LineRead { Line, End, TooLong };
+
+// One line, at most kMaxLineLength bytes: a stream without line breaks (/dev/zero) must not grow
+// a line without end.
+LineRead ReadLine(std::istream& in, std::string* line) {
+  line->clear();
+  std::streambuf* buf = in.rdbuf();
+  if (!buf) return LineRead::End;
+  for (;;) {
+    const int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) return line->empty() ? LineRead::End : LineRead::Line;
+    if (c == '\n') return LineRead::Line;
+    if (line->size() >= kMaxLineLength) return LineRead::TooLong;
+    line->push_back(static_cast<char>(c));
+  }
+}
+}  // namespace
 
 int ScriptDriver::Run(std::istream& script, std::string_view sourceName) {
   std::string line;
   int number = 0;
-  while (!quit_ && std::getline(script, line)) {
+  while (!quit_) {
+    const LineRead read = ReadLine(script, &line);
+    if (read == LineRead::End) break;
     ++number;
-    std::string err = RunLine(line);
+    std::string err;
+    if (read == LineRead::TooLong) {
+      err =
+          fmt::format("the line is longer than {} characters; a script is one short command a line",
+                      kMaxLineLength);
+    } else {
+      // A byte-order mark that an editor put before the first command is not part of it.
+      std::string_view text(line);
+      if (number == 1 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+      const auto control = std::find_if(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && c != '\t' && c != '\r') || u == 0x7f;
+      });
+      if (control != text.end())
+        err = fmt::format("the line holds the control character \\x{:02x}; a script is plain text",
+                          static_cast<unsigned char>(*control));
+      else
+        err = RunLine(text);
+    }
     if (!err.empty()) {
-      engine::Log::Error("{}:{}: {}", sourceName, number, err);
+      // Whatever the line held, the message is one readable line of sane length.
+      engine::Log::Error("{}:{}: {}", sourceName, number, engine::Excerpt(err, 300));
       return 1;
     }
+  }
+  if (script.bad()) {
+    engine::Log::Error("{}:{}: the script cannot be read on", sourceName, number + 1);
+    return 1;
+  }
+  if (const std::string& refused = engine::Application::refusedContent(); !refused.empty()) {
+    // The whole report was logged when it happened; its first problem is enough here.
+    engine::Log::Error(
+        "{}: the script ran, but the game refused its content: {}", sourceName,
+        engine::Excerpt(std::string_view(refused).substr(0, refused.find('\n')), 300));
+    return 1;
   }
   return 0;
 }
@@ -215,11 +273,13 @@ std::string ScriptDriver::Wait(const std::vector<std::string>& a) {
     return Usage("wait", "wait S, with S seconds (0 or more)");
   const double until = engine_.realtimeSinceStartup() + s;
   long guard = 0;
-  while (!quit_ && engine_.realtimeSinceStartup() + 1e-9 < until && guard++ < kMaxFrames) RunFrames(1);
+  while (!quit_ && engine_.realtimeSinceStartup() + 1e-9 < until && guard++ < kMaxFrames)
+    RunFrames(1);
   return {};
 }
 
-std::string ScriptDriver::FindTarget(std::string_view typeName, Component** target, const TypeInfo** type) {
+std::string ScriptDriver::FindTarget(std::string_view typeName, Component** target,
+                                     const TypeInfo** type) {
   *type = Registry::Find(typeName);
   if (!*type) return fmt::format("unknown type \"{}\"", typeName);
   *target = engine_.FindComponentOfType(**type);
@@ -234,7 +294,8 @@ std::string ScriptDriver::Call(const std::vector<std::string>& a) {
     return Usage("call", "call Type.Operation [ARG...]");
   Component* target = nullptr;
   const TypeInfo* type = nullptr;
-  if (std::string err = FindTarget(std::string_view(a[0]).substr(0, dot), &target, &type); !err.empty())
+  if (std::string err = FindTarget(std::string_view(a[0]).substr(0, dot), &target, &type);
+      !err.empty())
     return err;
   std::vector<std::string> args(a.begin() + 1, a.end());
   return Registry::Invoke(*target, *type, std::string_view(a[0]).substr(dot + 1), args);
@@ -244,7 +305,8 @@ std::string ScriptDriver::Tap(const std::vector<std::string>& a) {
   if (a.size() != 1) return Usage("tap", "tap Root/Child/Button");
   GameObject* obj = engine_.FindByPath(a[0]);
   if (!obj) return fmt::format("no object at \"{}\"", a[0]);
-  if (!obj->activeInHierarchy()) return fmt::format("\"{}\" is not active, so it cannot be tapped", a[0]);
+  if (!obj->activeInHierarchy())
+    return fmt::format("\"{}\" is not active, so it cannot be tapped", a[0]);
   for (auto& c : obj->components()) {
     const TypeInfo* t = Registry::Find(c->TypeName());
     if (t && t->FindOperation("Press")) return Registry::Invoke(*c, *t, "Press", {});
@@ -259,11 +321,13 @@ std::string ScriptDriver::SetPref(const std::vector<std::string>& a) {
   if (key.empty()) return "set-pref: the key is empty";
   if (a[1] == "int") {
     Value v;
-    if (std::string err = engine::ParseArg(engine::ArgKind::Int, a[2], &v); !err.empty()) return "set-pref: " + err;
+    if (std::string err = engine::ParseArg(engine::ArgKind::Int, a[2], &v); !err.empty())
+      return "set-pref: " + err;
     engine::Prefs::SetInt(key, static_cast<int32_t>(std::get<int64_t>(v)));
   } else if (a[1] == "float") {
     Value v;
-    if (std::string err = engine::ParseArg(engine::ArgKind::Float, a[2], &v); !err.empty()) return "set-pref: " + err;
+    if (std::string err = engine::ParseArg(engine::ArgKind::Float, a[2], &v); !err.empty())
+      return "set-pref: " + err;
     engine::Prefs::SetFloat(key, static_cast<float>(std::get<double>(v)));
   } else if (a[1] == "string") {
     engine::Prefs::SetString(key, a[2]);
@@ -274,7 +338,8 @@ std::string ScriptDriver::SetPref(const std::vector<std::string>& a) {
 }
 
 std::string ScriptDriver::DoPrint(const std::vector<std::string>& a) {
-  if (a.empty()) return Usage("print", "print scene|time|prefs|events|text T.f|active T.f|value T.f");
+  if (a.empty())
+    return Usage("print", "print scene|time|prefs|events|text T.f|active T.f|value T.f");
   auto it = prints_.find(a[0]);
   if (it == prints_.end()) return fmt::format("print: unknown target \"{}\"", a[0]);
   json j;
@@ -284,13 +349,15 @@ std::string ScriptDriver::DoPrint(const std::vector<std::string>& a) {
   return {};
 }
 
-std::string ScriptDriver::PrintField(std::string_view kind, std::string_view typeDotField, json* out) {
+std::string ScriptDriver::PrintField(std::string_view kind, std::string_view typeDotField,
+                                     json* out) {
   size_t dot = typeDotField.find('.');
   if (dot == std::string_view::npos || dot == 0 || dot + 1 == typeDotField.size())
     return fmt::format("print {}: expected Type.field, got \"{}\"", kind, typeDotField);
   Component* target = nullptr;
   const TypeInfo* type = nullptr;
-  if (std::string err = FindTarget(typeDotField.substr(0, dot), &target, &type); !err.empty()) return err;
+  if (std::string err = FindTarget(typeDotField.substr(0, dot), &target, &type); !err.empty())
+    return err;
   std::string_view fieldName = typeDotField.substr(dot + 1);
   const engine::FieldInfo* field = type->FindField(fieldName);
   if (!field) return fmt::format("{} has no field \"{}\"", type->name, fieldName);
@@ -324,7 +391,8 @@ std::string ScriptDriver::PrintField(std::string_view kind, std::string_view typ
     }
     std::string text;
     if (!obj || !*obj) return fmt::format("{} does not refer to a label", typeDotField);
-    if (!LabelText(*obj, &text)) return fmt::format("{} refers to an object with no text", typeDotField);
+    if (!LabelText(*obj, &text))
+      return fmt::format("{} refers to an object with no text", typeDotField);
     *out = {{"text", text}};
     return {};
   }

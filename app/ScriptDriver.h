@@ -5,12 +5,11 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 class Engine;
@@ -19,6 +18,9 @@ struct TypeInfo;
 }  // namespace engine
 
 namespace app {
+
+// Longer lines are refused: no command needs more, and a stream without line breaks must end.
+inline constexpr size_t kMaxLineLength = 16 * 1024;
 
 // Splits a script line into words: spaces separate, double quotes group, '#' outside quotes
 // starts a comment. Returns an error text (an unterminated quote), empty on success.
@@ -29,7 +31,8 @@ class ScriptDriver {
   // A command gets its arguments (without its own name) and returns an error text, or empty.
   using Command = std::function<std::string(const std::vector<std::string>& args)>;
   // A print target gets its arguments and fills the JSON object to print, or returns an error.
-  using Print = std::function<std::string(const std::vector<std::string>& args, nlohmann::ordered_json* out)>;
+  using Print =
+      std::function<std::string(const std::vector<std::string>& args, nlohmann::ordered_json* out)>;
 
   ScriptDriver(engine::Engine& engine, double step, std::ostream& out);
 
@@ -39,7 +42,8 @@ class ScriptDriver {
   void AddPrint(std::string what, Print print);
 
   // Runs a whole script. Returns 0 when every line ran (or a quit ended it), 1 on the first bad
-  // line, after writing "NAME:LINE: message" to the log.
+  // line (also one too long, or holding control characters), after writing "NAME:LINE: message"
+  // to the log, and 1 when a scene refused its content during the run.
   int Run(std::istream& script, std::string_view sourceName);
   // One line; an error text, or empty. Blank lines and comments do nothing.
   std::string RunLine(std::string_view line);
@@ -65,7 +69,8 @@ class ScriptDriver {
   std::string Tap(const std::vector<std::string>& a);
   std::string SetPref(const std::vector<std::string>& a);
   std::string DoPrint(const std::vector<std::string>& a);
-  std::string PrintField(std::string_view kind, std::string_view typeDotField, nlohmann::ordered_json* out);
+  std::string PrintField(std::string_view kind, std::string_view typeDotField,
+                         nlohmann::ordered_json* out);
   // The first active component of a registered type; error text when there is none.
   std::string FindTarget(std::string_view typeName, engine::Component** target,
                          const engine::TypeInfo** type);

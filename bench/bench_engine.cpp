@@ -83,4 +83,34 @@ void BM_FrameWithRoutines(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithRoutines)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// Building a chain of objects `depth` deep in one construction scope, each with a behaviour and
+// set active as a prefab part is: the activation at the scope's end must cost each object once,
+// however deep it stands (items per second stays level as the depth grows).
+void BM_ActivateNestedChain(benchmark::State& state) {
+  QuietLog();
+  const int64_t depth = state.range(0);
+  for (auto _ : state) {
+    Engine e;
+    {
+      Engine::ConstructionScope scope(e);
+      engine::Transform* parent = nullptr;
+      for (int64_t i = 0; i < depth; ++i) {
+        engine::GameObject* o = e.CreateGameObject("Part", parent);
+        o->AddComponent<Idle>();
+        o->SetActive(false);
+        o->SetActive(true);
+        parent = &o->transform();
+      }
+    }
+    benchmark::DoNotOptimize(e.frameCount());
+  }
+  state.SetItemsProcessed(state.iterations() * depth);
+}
+BENCHMARK(BM_ActivateNestedChain)
+    ->Arg(32)
+    ->Arg(128)
+    ->Arg(512)
+    ->Arg(2048)
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace

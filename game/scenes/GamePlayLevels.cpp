@@ -316,6 +316,12 @@ std::optional<std::vector<GamePlayLevel>> ReadGamePlayLevels(engine::ContentDoc&
   std::vector<GamePlayLevel> out;
   std::vector<engine::ContentNode> levels = doc.Root().Array("levels");
   if (levels.empty() && doc.ok()) doc.Root().Fail("levels", "there must be at least one level");
+  // The level list shows a button and an order for each of the game's levels, no more, no fewer.
+  const size_t count = LevelManager::Orders().size();
+  if (!levels.empty() && levels.size() != count)
+    doc.Root().Fail("levels", fmt::format("has {} levels; the game has {}, one for each button and "
+                                          "order of the level list",
+                                          levels.size(), count));
   for (const engine::ContentNode& node : levels) {
     GamePlayLevel l;
     l.name = node.String("name", "");
@@ -350,6 +356,7 @@ std::optional<std::vector<GamePlayLevel>> ReadGamePlayLevels(engine::ContentDoc&
       p.position = c.Vec3("position");
       p.size = c.Vec3("size", {2, 2, 2});
       if (p.size.x <= 0 || p.size.z <= 0) c.Fail("size", "must be above 0 across the ground");
+      if (p.size.y < 0) c.Fail("size", "its height must not be below 0");
       l.route.push_back(p);
     }
     if (!l.customers.empty()) CheckRoute(node, l);

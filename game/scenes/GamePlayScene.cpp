@@ -348,12 +348,12 @@ void BuildGamePlayScene(engine::Scene&) {
   std::string error;
   std::optional<std::vector<GamePlayLevel>> content = LoadGamePlayLevels(&error);
   if (!content) {
-    engine::Log::Error("GamePlay: the levels cannot be played: {}", error);
+    MenuSceneKit::ContentError(GameConstants::GAME_SCENE, error);
     return;
   }
   std::optional<GamePlayWorld> worldContent = LoadGamePlayWorld(&error);
   if (!worldContent) {
-    engine::Log::Error("GamePlay: the scene cannot be built from its content: {}", error);
+    MenuSceneKit::ContentError(GameConstants::GAME_SCENE, error);
     return;
   }
   const std::vector<GamePlayLevel>& levelData = *content;

@@ -2,6 +2,7 @@
 #include "game/scenes/MenuSceneKit.h"
 #include "game/scenes/MenuScenes.h"
 #include "game/scenes/MenuSettings.h"
+#include "game/screens/ContentErrorScreen.h"
 #include "game/screens/DailyReward.h"
 #include "game/screens/LevelLoader.h"
 #include "game/screens/MenuController.h"
@@ -152,6 +153,7 @@ void Street() {
 }  // namespace
 
 void BuildMenuScene(engine::Scene&) {
+  ContentErrorScreen::MenuLoaded() = true;
   const MenuSettings& settings = MenuSettings::Get();
   K::CameraAndLight({0, 3.2f, -12}, {8, 0, 0});
   Street();

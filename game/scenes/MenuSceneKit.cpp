@@ -1,14 +1,20 @@
 #include "game/scenes/MenuSceneKit.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
+#include "game/screens/ContentErrorScreen.h"
 #include "game/screens/LevelLoader.h"
 #include "game/screens/RewardAdWait.h"
 #include "game/screens/ScreenFade.h"
 #include "game/screens/SettingsPanel.h"
 #include "game/world/MenuSprites.h"
+#include "platform/engine/content/Content.h"
+#include "platform/engine/core/Application.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Light.h"
@@ -328,6 +334,47 @@ engine::Button* MenuSceneKit::SettingsButton(Transform& parent, Vector2 position
   button->GetComponent<engine::Image>()->SetCornerRadius(60);
   WithIcon(*button, icons::kSettings);
   return button;
+}
+
+ContentErrorScreen* MenuSceneKit::ContentError(const std::string& scene, const std::string& error) {
+  engine::Log::Error("{}: the scene cannot be built from its content: {}", scene, error);
+  engine::Application::ReportRefusedContent(fmt::format("{}: {}", scene, error));
+  CameraAndLight({0, 1, -10}, {0, 0, 0});
+  Transform& canvas = Canvas();
+  Panel(canvas, "Background", {1920, 1080}, Color::Hex(0xf6e3c8), true);
+  GameObject* root = Make("ContentError", &canvas);
+  root->AddComponent<engine::RectTransform>();
+  auto* screen = root->AddComponent<ContentErrorScreen>();
+  screen->sceneName = scene;
+  Transform& t = root->transform();
+  Label(t, "Heading", "The game's files are damaged", {0, 400}, {1600, 110}, 72);
+  Label(t, "Scene", fmt::format("\"{}\" cannot be opened:", scene), {0, 290}, {1600, 80});
+  // Paths inside the content folder are shown from it, and only the first few problems, each
+  // cut short: the whole report is in the log.
+  const std::string dir = (engine::ContentDir() / "").string();
+  std::string shown;
+  size_t lines = 0, start = 0;
+  while (start <= error.size() && lines < 4) {
+    size_t end = error.find('\n', start);
+    std::string line =
+        error.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (line.starts_with(dir)) line = "content/" + line.substr(dir.size());
+    shown += (shown.empty() ? "" : "\n") + engine::Excerpt(line, 110);
+    ++lines;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  engine::Text* message = Label(t, "Message", shown, {0, 40}, {1800, 380}, 36);
+  screen->message = message;
+  Label(t, "Hint", "Reinstalling the game brings its files back. Saved progress is kept.",
+        {0, -210}, {1600, 80}, 36);
+  ButtonTo(t, "QuitButton", "Quit", {ContentErrorScreen::MenuLoaded() ? 220.0f : 0.0f, -360},
+           screen, "Quit");
+  engine::Button* back = ButtonTo(t, "BackButton", "Back", {-220, -360}, screen, "Back");
+  back->gameObject().SetActive(ContentErrorScreen::MenuLoaded());
+  screen->backButton = &back->gameObject();
+  screen->loader = Loader(canvas);
+  return screen;
 }
 
 void MenuSceneKit::CameraAndLight(engine::Vector3 cameraPosition, engine::Vector3 cameraAngles) {

@@ -22,6 +22,7 @@ class Transform;
 
 namespace game {
 
+class ContentErrorScreen;
 class LevelLoader;
 class RewardAdWait;
 class SettingsPanel;
@@ -84,6 +85,9 @@ class MenuSceneKit {
   static SettingsPanel* Settings(engine::Transform& canvas);
   // A round button with the settings icon; bound with ShowOnClick once the dialog is made.
   static engine::Button* SettingsButton(engine::Transform& parent, engine::Vector2 position);
+  // In place of a scene whose content is refused: logs `error`, records the refusal for the run
+  // and builds the plain error screen naming what is wrong and where.
+  static ContentErrorScreen* ContentError(const std::string& scene, const std::string& error);
   static void CameraAndLight(engine::Vector3 cameraPosition, engine::Vector3 cameraAngles);
 
   static const engine::Color kInk, kButton, kPanel, kCoin, kShade;

@@ -9,6 +9,7 @@
 #include "game/services/TavrinSDK.h"
 #include "game/services/TimerTask.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/engine/content/Content.h"
 #include "platform/engine/core/Application.h"
 #include "platform/engine/core/Log.h"
 #include "platform/engine/core/Ref.h"
@@ -154,8 +155,8 @@ std::string FirebaseManager::StringConcat(std::string_view a, std::string_view b
   if (c.size() < kIdTail) {
     engine::Log::Warning(
         "TN>> ad-unit id \"{}\" for {}{} is shorter than seven characters; the event carries all "
-        "of it",
-        c, a, b);
+        "of it (the ids are set in {}, /ads/units)",
+        c, a, b, (engine::ContentDir() / "settings.json").string());
   } else {
     c = c.substr(c.size() - kIdTail);
   }

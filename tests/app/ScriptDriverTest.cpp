@@ -206,6 +206,59 @@ TEST_F(ProgramTest, BadFlagsAreRefusedWithAMessage) {
   }
 }
 
+TEST_F(ProgramTest, UnreadableScriptsBadLinesAndBadStepsAreRefusedNamingTheLine) {
+  const std::string data = " --data-dir " + dir_.string();
+  auto script = [&](const std::string& name, const std::string& bytes) {
+    const auto p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  };
+  std::filesystem::create_directories(dir_ / "folder");
+  struct Case {
+    std::string args;
+    int exitCode;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--headless --script " + (dir_ / "folder").string() + data, 2, "it is a folder"},
+      // No line break ever comes: the line limit ends it instead of a line that grows for ever.
+      {"--headless --script /dev/zero" + data, 1,
+       "/dev/zero:1: the line is longer than 16384 characters"},
+      {"--headless --script " + script("nul.script", std::string(8, '\0') + "\n") + data, 1,
+       "nul.script:1: the line holds the control character \\x00"},
+      {"--headless --script " + script("esc.script", "frames 1\nfly \x1b[31maway\n") + data, 1,
+       "esc.script:2: the line holds the control character \\x1b"},
+      {"--headless --script " + script("long.script", std::string(10'000'000, 'x') + "\n") + data,
+       1, "long.script:1: the line is longer than"},
+      {"--headless --script " +
+           script("word.script", "frames 1\n" + std::string(10'000, 'y') + "\n") + data,
+       1, "word.script:2: unknown command \"yyyy"},
+      {"--headless --step nan --script -" + data + " </dev/null", 2, "--step"},
+      {"--headless --step inf --script -" + data + " </dev/null", 2, "--step"},
+      {"--headless --step -0.01 --script -" + data + " </dev/null", 2, "--step"},
+      {"--headless --step 0 --script -" + data + " </dev/null", 2, "--step"},
+  };
+  for (const Case& c : cases) {
+    ProgramResult r = RunProgram(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args.substr(0, 200) << " gave: " << r.out.substr(0, 500);
+    EXPECT_NE(r.out.find(c.message), std::string::npos)
+        << c.args.substr(0, 200) << " gave: " << r.out.substr(0, 500);
+    // Every message is short, and raw control characters never reach the log.
+    EXPECT_LT(r.out.size(), 2000u) << c.args.substr(0, 200);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << c.args.substr(0, 200);
+    EXPECT_EQ(r.out.find('\0'), std::string::npos) << c.args.substr(0, 200);
+  }
+}
+
+TEST_F(ProgramTest, AByteOrderMarkBeforeTheFirstCommandIsNotPartOfIt) {
+  const auto p = dir_ / "bom.script";
+  std::ofstream(p, std::ios::binary) << "\xEF\xBB\xBFprint scene\n";
+  ProgramResult r =
+      RunProgram("--headless --data-dir " + dir_.string() + " --script " + p.string());
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("{\"scene\":\"Boot\""), std::string::npos) << r.out;
+}
+
 TEST_F(ProgramTest, HeadlessScriptPrintsJsonAndKeepsPrefsAcrossRuns) {
   std::string data = " --data-dir " + dir_.string();
   ProgramResult first =
@@ -346,9 +399,20 @@ TEST_F(DriverTest, AdsSettingsReachTheHouseNetwork) {
   app::AddPlatformCommands(driver_);
   EXPECT_EQ(driver_.RunLine("ads rewarded.fill 0"), "");
   EXPECT_EQ(driver_.RunLine("ads latency 1.5"), "");
-  std::string err = driver_.RunLine("ads fill lots");
-  EXPECT_EQ(err.rfind("ads: ", 0), 0u) << err;
-  EXPECT_NE(err.find("fill"), std::string::npos) << err;
+  // The layers' messages carry their own name once, never "ads: ads".
+  const std::pair<const char*, const char*> named[] = {
+      {"ads fill lots", "ads fill: \"lots\" is not a fill rate"},
+      {"ads weather sunny", "ads: unknown"},
+      {"consent weather sunny", "consent: unknown setting \"weather\""},
+      {"analytics weather sunny", "analytics: unknown setting \"weather\""},
+  };
+  for (const auto& [line, says] : named) {
+    std::string err = driver_.RunLine(line);
+    EXPECT_EQ(err.rfind(says, 0), 0u) << line << " gave: " << err;
+    EXPECT_EQ(err.find("ads: ads"), std::string::npos) << err;
+    EXPECT_EQ(err.find("consent: consent"), std::string::npos) << err;
+    EXPECT_EQ(err.find("analytics: analytics"), std::string::npos) << err;
+  }
   EXPECT_EQ(driver_.RunLine("ads close now"), "ads close: no full-screen ad is showing");
   EXPECT_EQ(driver_.RunLine("ads close later"), "ads expects: ads close now");
 }

@@ -304,6 +304,30 @@ TEST_F(EngineTest, ConstructionScopeLeavesObjectsMadeInactiveAsleep) {
   EXPECT_THAT(trace, ::testing::IsEmpty());
 }
 
+// The scope's end walks each object once, however many of its ancestors were touched too: an
+// object deactivated under an ancestor that stayed active must still hear OnDisable, and one
+// woken under a touched ancestor must wake once.
+TEST_F(EngineTest, ConstructionScopeBringsEveryTouchedObjectUpToDateOnce) {
+  GameObject* kitchen = Make("Kitchen");
+  GameObject* cook = Make("Cook", &kitchen->transform());
+  cook->AddComponent<Recorder>(&trace, "cook:");
+  GameObject* oven = nullptr;
+  trace.clear();
+  {
+    Engine::ConstructionScope scope(engine());
+    kitchen->SetActive(false);
+    kitchen->SetActive(true);
+    cook->SetActive(false);
+    oven = Make("Oven", &kitchen->transform());
+    GameObject* door = Make("Door", &oven->transform());
+    door->AddComponent<Recorder>(&trace, "door:");
+    door->SetActive(false);
+    door->SetActive(true);
+  }
+  EXPECT_THAT(trace, ElementsAre("door:Awake", "door:OnEnable", "cook:OnDisable"));
+  EXPECT_FALSE(cook->GetComponent<Recorder>()->isActiveAndEnabled());
+}
+
 // Spawns new behaviours from its own Update: the Update list grows (and reallocates) while it
 // is walked.
 class Spawner : public Behaviour {

@@ -118,9 +118,19 @@ TEST(GamePlayLevelsTest, BadLevelsAreRefusedNamingThePlace) {
                    {"state": "DRIVE_VEHICLE", "position": [0,0,0]},
                    {"state": "DELIVER_ITEM", "position": [0,0,0]},
                    {"state": "ITEM_DELIVERED", "position": [0,0,0]}])";
+  std::string all20 = R"({"levels": [)";
+  for (int i = 0; i < 20; ++i) all20 += std::string(i ? "," : "") + "{" + good + "," + route + "}";
+  all20 += "]}";
   std::vector<std::pair<std::string, std::string>> cases{
       {R"({"levels": []})", "at least one level"},
-      {R"({"levels": [{)" + good + "," + route + "}]}", ""},
+      {all20, ""},
+      // The level list has a button and an order for each of 20 levels.
+      {R"({"levels": [{)" + good + "," + route + "}]}", "/levels: has 1 levels; the game has 20"},
+      {all20.substr(0, all20.size() - 2) + ",{" + good + "," + route + "}]}",
+       "/levels: has 21 levels"},
+      {R"({"levels": [{)" + good +
+           R"(, "route": [{"state": "PICK_ITEM", "position": [0,0,0], "size": [2,-1,2]}]}]})",
+       "/levels/0/route/0/size: its height must not be below 0"},
       {R"({"levels": [{)" + good + R"(, "route": [{"state": "PICK_ITEM", "position": [0,0,0]}]}]})",
        "/levels/0"},
       {R"({"levels": [{"itemType": "L9", )" + good.substr(good.find("\"levelTime\"")) + "," +

@@ -250,10 +250,14 @@ TEST_F(FirebaseManagerTest, ShortAdUnitIdIsReportedWholeWithAWarning) {
                                   "admob_appopen_34567890"));
   EXPECT_THAT(
       log.At(engine::LogLevel::Warning),
-      ElementsAre("TN>> ad-unit id \"abc\" for admob_banner_ is shorter than seven characters; "
-                  "the event carries all of it",
-                  "TN>> ad-unit id \"\" for admob_inter_ is shorter than seven characters; the "
-                  "event carries all of it"));
+      ElementsAre(
+          ::testing::StartsWith("TN>> ad-unit id \"abc\" for admob_banner_ is shorter than seven "
+                                "characters; the event carries all of it (the ids are set in "),
+          // An id left empty is named with the file where it is set.
+          ::testing::AllOf(
+              ::testing::StartsWith("TN>> ad-unit id \"\" for admob_inter_ is shorter "
+                                    "than seven characters; the event carries all of it"),
+              ::testing::EndsWith("settings.json, /ads/units)"))));
 }
 
 TEST_F(FirebaseManagerTest, SentEventsAreEchoedInDevelopmentBuildsOrWithTheDebugger) {

@@ -7,17 +7,20 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/engine/core/Color.h"
 #include "platform/engine/core/Math.h"
 
 namespace engine {
+
+// Content nested deeper than this is refused while it is parsed: nothing the game reads comes near
+// it, and every reader after the parser may walk the tree by recursion.
+inline constexpr int kMaxContentDepth = 100;
 
 // The content folder: $KC_CONTENT_DIR when set, else the folder the build was made from.
 std::filesystem::path ContentDir();
@@ -85,7 +88,8 @@ class ContentDoc {
  public:
   // Null, with `error` naming the file and the line and column, when it cannot be read or parsed.
   static std::unique_ptr<ContentDoc> Load(const std::filesystem::path& file, std::string* error);
-  static std::unique_ptr<ContentDoc> Parse(std::string name, std::string_view text, std::string* error);
+  static std::unique_ptr<ContentDoc> Parse(std::string name, std::string_view text,
+                                           std::string* error);
 
   ContentNode Root() { return ContentNode(this, &json_, ""); }
   const std::string& name() const { return name_; }

@@ -3,14 +3,16 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 
-#include "platform/engine/physics/BoxCollider.h"
-#include "platform/engine/physics/CircleCollider.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/CircleCollider.h"
+#include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/MeshRenderer.h"
-#include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/render/Texture.h"
 
 namespace engine {
@@ -23,9 +25,25 @@ std::map<std::string, std::shared_ptr<Texture>, std::less<>>& Textures() {
 
 constexpr int kMaxNesting = 16;
 
+// A prefab is named by a plain file name inside the prefab folder: letters, digits, '_', '-' and
+// spaces, so that no name reaches a file elsewhere ("../x", "/etc/x").
+std::string BadPrefabName(std::string_view name) {
+  if (name.empty()) return "a prefab name is empty";
+  if (name.size() > 64)
+    return fmt::format("the prefab name \"{}\" is longer than 64 characters", Excerpt(name));
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != ' ')
+      return fmt::format(
+          "\"{}\" is not a plain prefab name (letters, digits, _, - and spaces, naming a "
+          "file in the prefab folder)",
+          Excerpt(name));
+  return {};
+}
+
 struct Reader {
   std::filesystem::path folder;
   std::vector<std::string> stack;  // prefab names being read, to catch a prefab that holds itself
+  int depth = 0;                   // of the part being read, children within children
 
   void ReadPart(const ContentNode& n, PrefabPart* out);
   bool ReadNested(const ContentNode& n, const std::string& name, PrefabPart* out);
@@ -54,7 +72,9 @@ void Reader::ReadPart(const ContentNode& n, PrefabPart* p) {
       def.primitive = static_cast<Mesh::Primitive>(
           m.Choice("primitive", {"box", "cylinder", "sphere", "capsule", "cone", "plane"}));
     }
-    if (m.Has("shading")) def.shading = m.Choice("shading", {"flat", "smooth"}) ? Mesh::Shading::Smooth : Mesh::Shading::Flat;
+    if (m.Has("shading"))
+      def.shading =
+          m.Choice("shading", {"flat", "smooth"}) ? Mesh::Shading::Smooth : Mesh::Shading::Flat;
     def.color = m.Colour("color", def.color);
     def.emission = m.Colour("emission", def.emission);
     def.shadows = m.Bool("shadows", def.shadows);
@@ -70,7 +90,8 @@ void Reader::ReadPart(const ContentNode& n, PrefabPart* p) {
     PrefabPart::ColliderDef def = p->collider.value_or(PrefabPart::ColliderDef{});
     if (c.Has("shape")) def.circle = c.Choice("shape", {"box", "circle"}) == 1;
     def.size = c.Vec3("size", def.size);
-    if (def.size.x <= 0 || def.size.y < 0 || def.size.z <= 0) c.Fail("size", "every side must be above 0");
+    if (def.size.x <= 0 || def.size.y < 0 || def.size.z <= 0)
+      c.Fail("size", "every side must be above 0");
     def.radius = c.Float("radius", def.radius);
     if (def.radius <= 0) c.Fail("radius", "must be above 0");
     def.center = c.Vec3("center", def.center);
@@ -89,17 +110,29 @@ void Reader::ReadPart(const ContentNode& n, PrefabPart* p) {
     p->rigidbody = def;
   }
   if (n.Has("children")) {
+    if (depth >= kMaxPrefabDepth) {
+      n.Fail("children",
+             fmt::format("parts are nested more than {} deep, deeper than any model needs",
+                         kMaxPrefabDepth));
+      return;
+    }
     auto kids = n.Array("children");
+    ++depth;
     // Children written here follow those that a nested prefab brought.
     for (const ContentNode& k : kids) {
       PrefabPart child;
       ReadPart(k, &child);
       p->children.push_back(std::move(child));
     }
+    --depth;
   }
 }
 
 bool Reader::ReadNested(const ContentNode& n, const std::string& name, PrefabPart* out) {
+  if (std::string bad = BadPrefabName(name); !bad.empty()) {
+    n.Fail("prefab", bad);
+    return false;
+  }
   if (std::find(stack.begin(), stack.end(), name) != stack.end()) {
     n.Fail("prefab", fmt::format("\"{}\" holds itself", name));
     return false;
@@ -179,11 +212,17 @@ std::shared_ptr<Texture> TextureLibrary::Find(std::string_view name) {
   return it == Textures().end() ? nullptr : it->second;
 }
 
-void TextureLibrary::Clear() { Textures().clear(); }
+void TextureLibrary::Clear() {
+  Textures().clear();
+}
 
 std::shared_ptr<const Prefab> Prefab::Load(std::string_view name, std::string* error,
                                            const std::filesystem::path& folder) {
   std::filesystem::path dir = folder.empty() ? ContentDir() / "prefabs" : folder;
+  if (std::string bad = BadPrefabName(name); !bad.empty()) {
+    *error = fmt::format("{}: {}", (dir / "").string(), bad);
+    return nullptr;
+  }
   auto doc = ContentDoc::Load(dir / (std::string(name) + ".json"), error);
   if (!doc) return nullptr;
   auto prefab = std::make_shared<Prefab>();
@@ -196,7 +235,8 @@ std::shared_ptr<const Prefab> Prefab::Load(std::string_view name, std::string* e
   return prefab;
 }
 
-std::shared_ptr<const Prefab> Prefab::FromNode(const ContentNode& node, const std::filesystem::path& folder) {
+std::shared_ptr<const Prefab> Prefab::FromNode(const ContentNode& node,
+                                               const std::filesystem::path& folder) {
   auto prefab = std::make_shared<Prefab>();
   Reader r{folder.empty() ? ContentDir() / "prefabs" : folder, {}};
   r.ReadPart(node, &prefab->root_);

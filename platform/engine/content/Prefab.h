@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/core/Color.h"
 #include "platform/engine/content/Content.h"
+#include "platform/engine/core/Color.h"
 #include "platform/engine/core/Math.h"
 #include "platform/engine/render/Mesh.h"
 
@@ -33,6 +33,9 @@ namespace engine {
 
 class GameObject;
 class Transform;
+
+// Parts nested deeper than this (children within children, nested prefabs included) are refused.
+inline constexpr int kMaxPrefabDepth = 32;
 class Texture;
 
 struct PrefabPart {

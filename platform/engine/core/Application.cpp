@@ -18,6 +18,7 @@ std::function<bool(const std::string&)> g_opener;
 std::vector<std::string> g_opened;
 std::atomic<bool> g_quit{false};
 bool g_dev = false;
+std::string g_refused;
 
 bool AllowedScheme(std::string_view url) {
   auto starts = [&](std::string_view p) {
@@ -47,15 +48,39 @@ bool Application::OpenURL(std::string_view url) {
   return g_opener ? g_opener(u) : true;
 }
 
-void Application::SetUrlOpener(std::function<bool(const std::string&)> opener) { g_opener = std::move(opener); }
-const std::vector<std::string>& Application::openedURLs() { return g_opened; }
+void Application::SetUrlOpener(std::function<bool(const std::string&)> opener) {
+  g_opener = std::move(opener);
+}
+const std::vector<std::string>& Application::openedURLs() {
+  return g_opened;
+}
 
-void Application::Quit() { g_quit = true; }
-bool Application::quitRequested() { return g_quit; }
-void Application::ResetQuit() { g_quit = false; }
+void Application::Quit() {
+  g_quit = true;
+}
+bool Application::quitRequested() {
+  return g_quit;
+}
+void Application::ResetQuit() {
+  g_quit = false;
+}
 
-bool Application::isDevelopmentBuild() { return g_dev; }
-void Application::SetDevelopmentBuild(bool dev) { g_dev = dev; }
+void Application::ReportRefusedContent(std::string message) {
+  if (g_refused.empty()) g_refused = message.empty() ? "content was refused" : std::move(message);
+}
+const std::string& Application::refusedContent() {
+  return g_refused;
+}
+void Application::ClearRefusedContent() {
+  g_refused.clear();
+}
+
+bool Application::isDevelopmentBuild() {
+  return g_dev;
+}
+void Application::SetDevelopmentBuild(bool dev) {
+  g_dev = dev;
+}
 
 bool Application::OpenWithDesktop(const std::string& url) {
   // The link is one argv entry with a checked scheme, so it can neither run a command nor pass

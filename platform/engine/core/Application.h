@@ -21,6 +21,12 @@ class Application {
   static bool quitRequested();
   static void ResetQuit();
 
+  // A scene that refused its content says so here (the first refusal of the run is kept), so
+  // that a scripted run can end non-zero although the game itself goes on to its error screen.
+  static void ReportRefusedContent(std::string message);
+  static const std::string& refusedContent();
+  static void ClearRefusedContent();
+
   static bool isDevelopmentBuild();
   static void SetDevelopmentBuild(bool dev);
 

@@ -47,7 +47,8 @@ struct Engine::InvokeEntry {
 };
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
-  if (g_current) Log::Error("a second engine was created while one is running; the new one takes over");
+  if (g_current)
+    Log::Error("a second engine was created while one is running; the new one takes over");
   g_current = this;
   kept_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
   scenes_.push_back(std::make_unique<Scene>("Untitled", -1));
@@ -71,7 +72,9 @@ Engine& Engine::Current() {
   assert(g_current && "no engine is running");
   return *g_current;
 }
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent() {
+  return g_current != nullptr;
+}
 
 // ---------------------------------------------------------------- objects
 
@@ -122,7 +125,8 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
   if (!object) return;
   GameObject* root = &object->transform().root()->gameObject();
   if (root != object)
-    Log::Warning("DontDestroyOnLoad(\"{}\"): not a root object; keeping its root \"{}\"", object->name, root->name);
+    Log::Warning("DontDestroyOnLoad(\"{}\"): not a root object; keeping its root \"{}\"",
+                 object->name, root->name);
   if (root->scene_ == kept_.get()) return;
   RemoveRoot(*root);
   AddRoot(*root, kept_.get());
@@ -133,14 +137,23 @@ void Engine::CollectSubtree(GameObject& obj, std::vector<GameObject*>& out) {
   for (Transform* c : obj.transform_->children_) CollectSubtree(c->gameObject(), out);
 }
 
-Engine::ConstructionScope::ConstructionScope(Engine& e) : engine_(e) { ++engine_.constructionDepth_; }
+Engine::ConstructionScope::ConstructionScope(Engine& e) : engine_(e) {
+  ++engine_.constructionDepth_;
+}
 
 Engine::ConstructionScope::~ConstructionScope() {
   if (--engine_.constructionDepth_ > 0) return;
   std::vector<ObjectHandle> touched;
   touched.swap(engine_.constructionTouched_);
+  // An object brought up to date once in this flush stays so (every later change syncs itself),
+  // so each object is walked once however many of its ancestors were touched too.
+  const uint64_t outer = engine_.flushId_;
+  engine_.flushId_ = ++engine_.flushCount_;
   for (ObjectHandle h : touched)
-    if (auto* o = dynamic_cast<GameObject*>(ObjectTable::Resolve(h))) engine_.SyncActivation(*o);
+    if (auto* o = dynamic_cast<GameObject*>(ObjectTable::Resolve(h));
+        o && o->syncedIn_ != engine_.flushId_)
+      engine_.SyncActivation(*o);
+  engine_.flushId_ = outer;
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -172,7 +185,7 @@ void Engine::OnBehaviourEnabledChanged(Behaviour& b) {
   }
 }
 
-void Engine::ActivateBehaviour(Behaviour& b) {
+void Engine::ActivateBehaviour(Behaviour& b, const bool* known, uint64_t knownAt) {
   if (b.isDestroyPending()) return;
   // A hook that loads a scene at once destroys this behaviour under us; the handle tells.
   const ObjectHandle self = b.handle();
@@ -181,7 +194,9 @@ void Engine::ActivateBehaviour(Behaviour& b) {
     Guarded(b, "Awake", [&] { b.Awake(); });
     if (!ObjectTable::Resolve(self)) return;
   }
-  if (b.enabled_ && !b.enableCalled_ && b.gameObject().activeInHierarchy() && !b.isDestroyPending()) {
+  const bool active =
+      known && activationVersion_ == knownAt ? *known : b.gameObject().activeInHierarchy();
+  if (b.enabled_ && !b.enableCalled_ && active && !b.isDestroyPending()) {
     b.enableCalled_ = true;
     Guarded(b, "OnEnable", [&] { b.OnEnable(); });
     if (ObjectTable::Resolve(self) && !b.started_) startPending_.push_back(self);
@@ -199,7 +214,22 @@ void Engine::SyncActivation(GameObject& obj) {
     constructionTouched_.push_back(obj.handle());
     return;
   }
-  const bool active = obj.activeInHierarchy();
+  SyncSubtree(obj, obj.activeInHierarchy());
+}
+
+void Engine::SyncSubtree(GameObject& obj, bool active) {
+  obj.syncedIn_ = flushId_;
+  obj.syncedActive_ = active;
+  // `active` is known as of this version; after a hook changes what is active it is asked again.
+  uint64_t version = activationVersion_;
+  bool current = active;
+  const auto stillActive = [&] {
+    if (activationVersion_ != version) {
+      version = activationVersion_;
+      current = obj.activeInHierarchy();
+    }
+    return current;
+  };
   // A hook that loads a scene at once takes this object with it: stop when it is gone.
   const ObjectHandle self = obj.handle();
   // Indices are re-read at every step: hooks may add components or children.
@@ -208,8 +238,8 @@ void Engine::SyncActivation(GameObject& obj) {
     if (!b) continue;
     if (active) {
       // A hook that deactivated the object has already brought the rest down.
-      if (!obj.activeInHierarchy()) return;
-      ActivateBehaviour(*b);
+      if (!stillActive()) return;
+      ActivateBehaviour(*b, &current, version);
     } else {
       DeactivateBehaviour(*b);
       if (!ObjectTable::Resolve(self)) return;
@@ -219,8 +249,12 @@ void Engine::SyncActivation(GameObject& obj) {
   }
   for (size_t i = 0; i < obj.transform_->children_.size(); ++i) {
     GameObject& child = obj.transform_->children_[i]->gameObject();
-    if (active && !obj.activeInHierarchy()) return;
-    if (child.activeSelf_ || !active) SyncActivation(child);
+    if (active && !stillActive()) return;
+    if (child.activeSelf_ || !active) {
+      const bool childActive = active && child.activeSelf_;
+      if (flushId_ == 0 || child.syncedIn_ != flushId_ || child.syncedActive_ != childActive)
+        SyncSubtree(child, childActive);
+    }
     if (!ObjectTable::Resolve(self)) return;
   }
 }
@@ -229,7 +263,8 @@ void Engine::SendApplicationPause(bool paused) {
   std::vector<ObjectHandle> targets;
   for (auto& o : objects_)
     for (auto& c : o->components_)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->enableCalled_) targets.push_back(b->handle());
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->enableCalled_)
+        targets.push_back(b->handle());
   for (ObjectHandle h : targets)
     if (auto* b = static_cast<Behaviour*>(ObjectTable::Resolve(h)); b && b->enableCalled_)
       Guarded(*b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
@@ -344,7 +379,8 @@ void Engine::AdvanceSceneLoad() {
 }
 
 void Engine::ActivateScene(const std::string& name) {
-  auto def = std::find_if(sceneDefs_.begin(), sceneDefs_.end(), [&](auto& d) { return d.name == name; });
+  auto def =
+      std::find_if(sceneDefs_.begin(), sceneDefs_.end(), [&](auto& d) { return d.name == name; });
   // OnDestroy may make objects; they land in the scenes being torn down and must go with them,
   // or they would outlive their scene with nothing left to reach or destroy them.
   for (int guard = 0; guard < 64; ++guard) {
@@ -381,8 +417,10 @@ void Engine::FlushDestroyed() {
     std::vector<Component*> comps;
     for (ObjectHandle h : queue) {
       Object* o = ObjectTable::Resolve(h);
-      if (auto* go = dynamic_cast<GameObject*>(o)) objs.push_back(go);
-      else if (auto* c = dynamic_cast<Component*>(o)) comps.push_back(c);
+      if (auto* go = dynamic_cast<GameObject*>(o))
+        objs.push_back(go);
+      else if (auto* c = dynamic_cast<Component*>(o))
+        comps.push_back(c);
     }
     DestroyNow(objs, comps);
   }
@@ -492,7 +530,9 @@ double Engine::realtimeSinceStartup() const {
   return config_.realClock ? config_.realClock() - realStart_ : simulatedRealtime_;
 }
 
-double Engine::deltaTime() const { return inFixedStep_ ? config_.fixedDeltaTime : deltaTime_; }
+double Engine::deltaTime() const {
+  return inFixedStep_ ? config_.fixedDeltaTime : deltaTime_;
+}
 
 void Engine::Step(double realDelta) {
   if (!(realDelta >= 0)) realDelta = 0;
@@ -559,9 +599,12 @@ void Engine::RunUpdates(uint8_t hook) {
     Behaviour* b = v[i];
     if (!b || !b->started_ || !b->enableCalled_ || b->isDestroyPending()) continue;
     Guarded(*b, name, [&] {
-      if (list == 0) b->Update();
-      else if (list == 1) b->LateUpdate();
-      else b->FixedUpdate();
+      if (list == 0)
+        b->Update();
+      else if (list == 1)
+        b->LateUpdate();
+      else
+        b->FixedUpdate();
     });
   }
   if (--updateWalks_ == 0 && behaviourHoles_) {
@@ -635,9 +678,12 @@ bool Engine::Resumable(const RoutineEntry& e, uint64_t frame, double time, doubl
   if (frame <= s.suspendedFrame) return false;
   switch (s.wait) {
     case WaitKind::None:
-    case WaitKind::NextFrame: return true;
-    case WaitKind::GameTime: return time + kTimeEpsilon >= s.until;
-    case WaitKind::RealTime: return realtime + kTimeEpsilon >= s.until;
+    case WaitKind::NextFrame:
+      return true;
+    case WaitKind::GameTime:
+      return time + kTimeEpsilon >= s.until;
+    case WaitKind::RealTime:
+      return realtime + kTimeEpsilon >= s.until;
   }
   return false;
 }
@@ -700,9 +746,11 @@ size_t Engine::runningRoutineCount() const {
 
 // ---------------------------------------------------------------- delayed calls
 
-void Engine::AddInvoke(Behaviour& owner, std::string key, double delay, double period, std::function<void()> fn) {
+void Engine::AddInvoke(Behaviour& owner, std::string key, double delay, double period,
+                       std::function<void()> fn) {
   if (period == 0 || (period < 0 && period != -1)) {
-    Log::Warning("{}.InvokeRepeating(\"{}\"): period {} is not above 0; it runs once", owner.TypeName(), key, period);
+    Log::Warning("{}.InvokeRepeating(\"{}\"): period {} is not above 0; it runs once",
+                 owner.TypeName(), key, period);
     period = -1;
   }
   auto e = std::make_unique<InvokeEntry>();

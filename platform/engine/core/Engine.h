@@ -190,7 +190,11 @@ class Engine {
   // Brings the subtree under obj to its current activeInHierarchy state: Awake/OnEnable for
   // what is now active, OnDisable for what is not. Safe to call repeatedly.
   void SyncActivation(GameObject& obj);
-  void ActivateBehaviour(Behaviour& b);
+  // The same for a subtree whose root's activeInHierarchy is known to be `active`, so that no
+  // step walks up the ancestors again while no hook has changed what is active.
+  void SyncSubtree(GameObject& obj, bool active);
+  // `known`: the object's activeInHierarchy as of activation version `knownAt`, when known.
+  void ActivateBehaviour(Behaviour& b, const bool* known = nullptr, uint64_t knownAt = 0);
   void DeactivateBehaviour(Behaviour& b);
   void OnComponentAttached(GameObject& obj, Component& c);
   void OnBehaviourEnabledChanged(Behaviour& b);
@@ -239,6 +243,10 @@ class Engine {
   std::vector<ObjectHandle> destroyQueue_;
   int constructionDepth_ = 0;
   std::vector<ObjectHandle> constructionTouched_;
+  // Bumped by every change of what is active (SetActive, SetParent): a state computed at one
+  // version holds until the next.
+  uint64_t activationVersion_ = 0;
+  uint64_t flushId_ = 0, flushCount_ = 0;  // the construction flush under way (0: none)
 
   double time_ = 0, deltaTime_ = 0, unscaledTime_ = 0, unscaledDelta_ = 0, simulatedRealtime_ = 0;
   double realStart_ = 0;

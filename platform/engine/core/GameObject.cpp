@@ -22,6 +22,7 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::SetActive(bool value) {
   if (activeSelf_ == value) return;
   activeSelf_ = value;
+  ++engine_.activationVersion_;
   engine_.SyncActivation(*this);
 }
 

@@ -78,7 +78,9 @@ class GameObject final : public Object {
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
-  Scene* scene_ = nullptr;  // set on roots only
+  uint64_t syncedIn_ = 0;      // the activation flush that last brought this object up to date
+  bool syncedActive_ = false;  // and to which state
+  Scene* scene_ = nullptr;     // set on roots only
 };
 
 // --- template bodies ---
@@ -128,7 +130,8 @@ uint8_t GameObject::HookMask() {
   if constexpr (std::is_base_of_v<Behaviour, T>) {
     // A class that does not override a hook leaves &T::Hook typed as Behaviour's; skipping
     // those keeps thousands of idle behaviours off the per-frame lists.
-    if constexpr (!std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>) m |= Engine::kHookUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>)
+      m |= Engine::kHookUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>)
       m |= Engine::kHookLateUpdate;
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>)
@@ -144,7 +147,8 @@ T* GameObject::AddComponent(A&&... args) {
   Registry::Ensure<T>();
   auto owned = std::make_unique<T>(std::forward<A>(args)...);
   T* raw = owned.get();
-  if constexpr (std::is_base_of_v<Behaviour, T>) static_cast<Behaviour*>(raw)->hooks_ = HookMask<T>();
+  if constexpr (std::is_base_of_v<Behaviour, T>)
+    static_cast<Behaviour*>(raw)->hooks_ = HookMask<T>();
   Attach(std::move(owned));
   return raw;
 }

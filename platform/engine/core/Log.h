@@ -12,6 +12,11 @@ namespace engine {
 
 enum class LogLevel { Info, Warning, Error };
 
+// Outside text fit for a message: control characters and invalid bytes written as \xNN, so a
+// log line stays one line of readable text, and cut to `max` bytes with "..." after, so that a
+// huge bad value cannot make a huge message.
+std::string Excerpt(std::string_view text, size_t max = 80);
+
 class Log {
  public:
   static void Info(std::string_view line) { Write(LogLevel::Info, line); }

@@ -39,7 +39,9 @@ Vector3 Transform::lossyScale() const {
   return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
-void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
+void Transform::SetPosition(Vector3 p) {
+  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
 
 void Transform::SetRotation(Quaternion q) {
   SetLocalRotation(parent_ ? parent_->rotation().Inverse() * q : q);
@@ -62,9 +64,13 @@ void Transform::LookAt(Vector3 worldTarget, Vector3 worldUp) {
   SetRotation(Quaternion::LookRotation(dir, worldUp));
 }
 
-void Transform::Rotate(Vector3 e) { SetLocalRotation(localRotation_ * Quaternion::Euler(e)); }
+void Transform::Rotate(Vector3 e) {
+  SetLocalRotation(localRotation_ * Quaternion::Euler(e));
+}
 
-void Transform::Translate(Vector3 delta) { SetPosition(position() + delta); }
+void Transform::Translate(Vector3 delta) {
+  SetPosition(position() + delta);
+}
 
 Transform* Transform::root() {
   Transform* t = this;
@@ -81,8 +87,8 @@ bool Transform::IsChildOf(const Transform* other) const {
 void Transform::SetParent(Transform* parent, bool keepWorld) {
   if (parent == parent_) return;
   if (parent && parent->IsChildOf(this)) {
-    Log::Error("SetParent: \"{}\" cannot become a child of its own descendant \"{}\"", gameObject().name,
-               parent->gameObject().name);
+    Log::Error("SetParent: \"{}\" cannot become a child of its own descendant \"{}\"",
+               gameObject().name, parent->gameObject().name);
     return;
   }
   Vector3 wp = position();
@@ -99,6 +105,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     engine.RemoveRoot(obj);
   }
   parent_ = parent;
+  ++engine.activationVersion_;
   if (parent_) {
     parent_->children_.push_back(this);
   } else {
@@ -117,7 +124,8 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
 
 Transform* Transform::GetChild(int index) const {
   if (index < 0 || index >= childCount()) {
-    Log::Error("GetChild({}) on \"{}\", which has {} children", index, gameObject().name, childCount());
+    Log::Error("GetChild({}) on \"{}\", which has {} children", index, gameObject().name,
+               childCount());
     return nullptr;
   }
   return children_[static_cast<size_t>(index)];
