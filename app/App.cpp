@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "app/ScriptDriver.h"
 #include "app/WindowDemo.h"
 #include "app/WindowedRun.h"
+#ifdef __EMSCRIPTEN__
+#include "app/WebRun.h"
+#endif
 #include "game/scenes/KeptServices.h"
 #include "game/scenes/SceneCatalog.h"
 #include "platform/engine/core/Application.h"
@@ -68,13 +72,18 @@ int Main(int argc, char** argv) {
   engine::Log::SetStderrLevel(o.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
   engine::Application::SetDevelopmentBuild(o.dev);
 
+#ifdef __EMSCRIPTEN__
+  InstallBrowserSaves();
+#endif
   std::filesystem::path dataDir = engine::DefaultDataDir(o.dataDir);
   std::string message;
   engine::Prefs::Install(engine::PrefsStore::Open(dataDir / engine::kPrefsFileName, &message));
 
   engine::EngineConfig config;
   config.seed = o.seed ? *o.seed : std::random_device{}();
-  engine::Engine engine(config);
+  // On the heap: a browser's run hands it to the page's loop, which outlives main().
+  auto owned = std::make_unique<engine::Engine>(config);
+  engine::Engine& engine = *owned;
   game::RegisterGameScenes(engine);
   RegisterWindowDemo(engine);
 
@@ -88,7 +97,11 @@ int Main(int argc, char** argv) {
     game::StartKeptServices();
   if (!o.script.empty()) return RunScript(o, engine, first);
 
+#ifdef __EMSCRIPTEN__
+  return RunInBrowser(o, std::move(owned), first);
+#else
   return RunWindowed(o, engine, first);
+#endif
 }
 
 }  // namespace app

@@ -169,8 +169,6 @@ void Make(const PrefabPart& p, GameObject* go) {
     m->mainTexture = p.mesh->texture;
     m->emission = p.mesh->emission;
     m->flatShading = p.mesh->shading == Mesh::Shading::Flat;
-    // A colour short of full alpha is see-through: drawn blended, after the solid parts.
-    m->transparent = p.mesh->color.a < 1;
     r->SetSharedMaterial(std::move(m));
     r->castShadows = p.mesh->shadows;
   }

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 #include <unordered_map>
 
 #include "platform/engine/core/Log.h"
@@ -638,33 +637,12 @@ void GlRenderer::RenderScene(const DrawList& scene, int width, int height) {
 
     // Casters are what the light's box holds: nothing outside it reaches the map.
     const auto box = FrustumPlanes(lightViewProjection);
-    // The two lowest bottoms in the box: a thin slab lying wholly below every other surface
-    // there (the ground under a town) can shadow nothing, as its shadow falls downwards, and it
-    // covers the whole map, which is most of the pass's pixels.
-    float lowest = std::numeric_limits<float>::infinity(), second = lowest;
-    size_t lowestItem = scene.items.size();
-    for (size_t k = 0; k < scene.items.size(); ++k) {
-      const DrawList::Item& item = scene.items[k];
-      if (!Intersects(box, item.worldBounds)) continue;
-      const float bottom = item.worldBounds.center.y - item.worldBounds.extents.y;
-      if (bottom < lowest)
-        second = lowest, lowest = bottom, lowestItem = k;
-      else if (bottom < second)
-        second = bottom;
-    }
-    const auto shadowsNothing = [&](size_t k, const Bounds& b) {
-      const float others = k == lowestItem ? second : lowest;
-      const bool thin = b.extents.y <= 0.05f * std::max(b.extents.x, b.extents.z);
-      return toSun.y > 0 && thin && b.center.y + b.extents.y <= others + 1e-3f;
-    };
     s.sortScratch.clear();
     for (size_t k = 0; k < scene.items.size(); ++k) {
       const DrawList::Item& item = scene.items[k];
       if (!item.castShadows || !item.mesh || (item.material && item.material->transparent))
         continue;
-      if (!Intersects(box, item.worldBounds) || shadowsNothing(k, item.worldBounds) ||
-          !drawable(item))
-        continue;
+      if (!Intersects(box, item.worldBounds) || !drawable(item)) continue;
       s.sortScratch.push_back({static_cast<uint32_t>(k), 0, 0});
     }
     // A scene where nothing casts (a menu, the splash) needs no map and no lookups.
