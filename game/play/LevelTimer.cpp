@@ -7,7 +7,6 @@
 #include "game/play/GameManager.h"
 #include "game/play/LevelManager.h"
 #include "game/play/UIManager.h"
-#include "game/world/SoundEffects.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/ui/Text.h"
 
@@ -42,11 +41,7 @@ void LevelTimer::SetLevelTime(float time, bool isGameRevive_) {
 void LevelTimer::Update() {
   if (!startTimer) return;
   if (timeLeft > 0) {
-    const float before = timeLeft;
     timeLeft -= static_cast<float>(engine::Time::deltaTime());
-    // A beep as each of the last ten seconds begins.
-    if (timeLeft > 0 && before <= 10.0f && std::ceil(timeLeft) < std::ceil(before))
-      SoundEffects::Play(Sfx::LowTime);
   } else {
     timeLeft = 0;
     startTimer = false;

@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "game/play/LevelTimer.h"
-#include "platform/engine/audio/AudioClip.h"
-#include "platform/engine/audio/AudioSource.h"
-#include "platform/engine/audio/Synth.h"
+#include "game/world/SoundEffects.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/ui/Image.h"
@@ -37,16 +35,6 @@ engine::Color TimerPlate::Over(engine::Color plate, engine::Color background) {
           plate.b * a + background.b * (1 - a), 1};
 }
 
-std::shared_ptr<const engine::AudioClip> TimerPlate::TickClip() {
-  static const std::shared_ptr<const engine::AudioClip> clip = [] {
-    using engine::Synth;
-    std::vector<float> click = Synth::Tone(1760, 0.06f, Synth::Waveform::Square, 0.35f);
-    Synth::ApplyEnvelope(click, {0.001f, 0.03f, 0.1f, 0.02f});
-    return engine::AudioClip::Create("TimerTick", std::move(click));
-  }();
-  return clip;
-}
-
 void TimerPlate::LateUpdate() {
   const LevelTimer* t = timer.get();
   const bool running = t && t->isRunning();
@@ -65,12 +53,11 @@ void TimerPlate::LateUpdate() {
   transform().SetLocalScale({swell, swell, 1});
   const int second = static_cast<int>(std::ceil(left));
   if (second != lastSecond_ && left > 0) {
-    if (lastSecond_ >= 0)
-      if (engine::AudioSource* s = tick.get(); s && s->isActiveAndEnabled()) {
-        s->Stop();
-        s->Play();
-        ++ticks_;
-      }
+    // The effects' own low-time beep, so it follows the effects volume like every other sound.
+    if (lastSecond_ >= 0) {
+      SoundEffects::Play(Sfx::LowTime);
+      ++ticks_;
+    }
     lastSecond_ = second;
   }
 }

@@ -3,16 +3,12 @@
 // bright sky and dark walls alike, that turns red and beats in the last ten seconds, with a tick
 // each second. The figures themselves stay LevelTimer's to write.
 
-#include <memory>
-
 #include "platform/engine/core/Color.h"
 #include "platform/engine/core/Component.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/core/Registry.h"
 
 namespace engine {
-class AudioClip;
-class AudioSource;
 class Image;
 class Text;
 }  // namespace engine
@@ -34,14 +30,11 @@ class TimerPlate : public engine::Behaviour {
   engine::Ref<LevelTimer> timer;
   engine::Ref<engine::Image> plate;
   engine::Ref<engine::Text> figures;
-  engine::Ref<engine::AudioSource> tick;
 
   bool urgent() const { return urgent_; }
   // Ticks played so far.
   int ticks() const { return ticks_; }
 
-  // The tick: a short bright click.
-  static std::shared_ptr<const engine::AudioClip> TickClip();
   // Contrast of two colours as the web's accessibility rules reckon it (1 to 21).
   static float Contrast(engine::Color a, engine::Color b);
   // The plate's colour laid over a background.

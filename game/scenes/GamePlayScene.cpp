@@ -567,10 +567,6 @@ void BuildGamePlayScene(engine::Scene&) {
   timerLook->timer = timer;
   timerLook->plate = plateImage;
   timerLook->figures = ui->timerTxt.get();
-  auto* tick = timerPlate->gameObject().AddComponent<engine::AudioSource>();
-  tick->playOnAwake = false;
-  tick->SetClip(TimerPlate::TickClip());
-  timerLook->tick = tick;
   // The hint line under it, clear of the corners' buttons and map.
   engine::RectTransform* hintPlate = Rect(hud->transform(), "HintPlate", {0, 345}, {900, 100});
   auto* hintImage = hintPlate->gameObject().AddComponent<engine::Image>();
