@@ -7,6 +7,8 @@
 #include "game/world/VehicleController.h"
 #include "platform/bikekit/BikeCamera.h"
 #include "platform/carkit/CarCamera.h"
+#include "platform/character/PlayerController.h"
+#include "platform/joystick/Joystick.h"
 #include "platform/rig/FreeLookRig.h"
 
 namespace game {
@@ -79,8 +81,14 @@ void SettingManager::SetPlayerControls(Controls controls) {
 void SettingManager::SetClockCamera(bool status) {
   Show(clockCamera, status);
   Show(playerCamera, !status);
-  if (!status || !clockCamera) return;
   GameManager* manager = GameManager::Instance();
+  // The cook cannot walk while he waits at the machine, so the joystick goes with the close-up.
+  // Hiding it lets go of its finger: one still held when it comes back neither walks the cook
+  // nor looks (it went down on the interface); the next finger to land takes it over.
+  if (manager && manager->playerController)
+    if (joystick::Joystick* stick = manager->playerController->joystick.get())
+      stick->gameObject().SetActive(!status);
+  if (!status || !clockCamera) return;
   engine::GameObject* clock =
       manager && manager->gameModels ? manager->gameModels->clock.get() : nullptr;
   if (!clock) return;

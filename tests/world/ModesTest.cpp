@@ -1,6 +1,8 @@
 // Control modes and cameras: which cameras, camera scripts and panels each mode turns on, the
 // van camera's tuning, the clock close-up and the walking camera's orbit at level load.
 
+#include <cmath>
+
 #include "game/progress/GameConstants.h"
 #include "tests/world/WorldFixture.h"
 
@@ -114,6 +116,53 @@ TEST_F(ModesTest, TheClockCameraTurnsToTheClockAndThenMovesToItsSpot) {
   settings->SetClockCamera(false);
   EXPECT_FALSE(settings->clockCamera->activeSelf());
   EXPECT_TRUE(settings->playerCamera->activeSelf());
+}
+
+TEST_F(ModesTest, TheJoystickHidesWithTheClockCloseUpAndItsHeldFingerWalksNobodyAfter) {
+  using F = engine::Input::Finger;
+  constexpr Vector2 kStick{260, 260}, kView{1200, 600};
+  Start();
+  // A thumb pushing the joystick forward when the close-up comes.
+  Finger(1, F::Down, kStick);
+  Frames(1);
+  Finger(1, F::Move, {kStick.x, kStick.y + 120});
+  Frames(1);
+  ASSERT_TRUE(stick->isHeld());
+  ASSERT_GT(std::fabs(stick->Vertical()), 0.5f);
+
+  settings->SetClockCamera(true);
+  EXPECT_FALSE(stick->gameObject().activeSelf()) << "no joystick over the clock";
+  EXPECT_FALSE(stick->isHeld());
+  EXPECT_EQ(stick->Direction(), (Vector2{0, 0}));
+  Finger(1, F::Move, {kStick.x + 10, kStick.y + 125});
+  Frames(2);
+  EXPECT_FALSE(stick->gameObject().activeSelf());
+
+  settings->SetClockCamera(false);
+  EXPECT_TRUE(stick->gameObject().activeSelf()) << "the joystick is back for the walk";
+  EXPECT_TRUE(stick->gameObject().activeInHierarchy());
+  // The same thumb, still down and still pushing, neither walks the cook nor turns the view.
+  const Vector3 before = cook->transform().position();
+  for (int i = 0; i < 10; ++i) {
+    Finger(1, F::Move, {kStick.x + float(i % 2) * 8, kStick.y + 120});
+    Frames(1);
+    EXPECT_FALSE(stick->isHeld()) << "frame " << i;
+    EXPECT_EQ(stick->Direction(), (Vector2{0, 0})) << "frame " << i;
+    EXPECT_EQ(freeLook->xAxis.inputValue, 0) << "frame " << i;
+  }
+  EXPECT_LT((cook->transform().position() - before).Length(), 0.05f);
+  // Lifted and put down again, it walks as before; a drag beside it still looks.
+  Finger(1, F::Up, {kStick.x, kStick.y + 120});
+  Frames(1);
+  Finger(2, F::Down, kStick);
+  Finger(3, F::Down, kView);
+  Frames(1);
+  Finger(2, F::Move, {kStick.x, kStick.y + 120});
+  Finger(3, F::Move, {kView.x + 30, kView.y});
+  Frames(1);
+  EXPECT_EQ(stick->fingerId(), 2);
+  EXPECT_GT(std::fabs(stick->Vertical()), 0.5f);
+  EXPECT_GT(freeLook->xAxis.inputValue, 0);
 }
 
 TEST_F(ModesTest, TurningTheClockCameraOffTurnsTheRigOnInAnyMode) {
