@@ -23,6 +23,7 @@
 #include "platform/engine/core/Application.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/Log.h"
+#include "platform/engine/storage/FolderLock.h"
 #include "platform/engine/storage/Prefs.h"
 
 namespace app {
@@ -76,6 +77,26 @@ int Main(int argc, char** argv) {
   InstallBrowserSaves();
 #endif
   std::filesystem::path dataDir = engine::DefaultDataDir(o.dataDir);
+  // One running game per data folder, checked before the store is opened, so that a second copy
+  // leaves the first one's store alone.
+  std::unique_ptr<engine::FolderLock> folderLock;
+  {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    std::string problem;
+    switch (engine::FolderLock::Take(dataDir, &folderLock, &problem)) {
+      case engine::FolderLock::Result::Taken:
+        break;
+      case engine::FolderLock::Result::HeldElsewhere:
+        engine::Log::Error("kitchen-courier: {}; only one copy may use a data folder at a time",
+                           problem);
+        return 3;
+      case engine::FolderLock::Result::Unavailable:
+        // Such a folder cannot be written by another copy either.
+        engine::Log::Warning("kitchen-courier: {}; going on without it", problem);
+        break;
+    }
+  }
   std::string message;
   engine::Prefs::Install(engine::PrefsStore::Open(dataDir / engine::kPrefsFileName, &message));
 

@@ -328,7 +328,9 @@ std::string ScriptDriver::SetPref(const std::vector<std::string>& a) {
     Value v;
     if (std::string err = engine::ParseArg(engine::ArgKind::Float, a[2], &v); !err.empty())
       return "set-pref: " + err;
-    engine::Prefs::SetFloat(key, static_cast<float>(std::get<double>(v)));
+    const auto f = static_cast<float>(std::get<double>(v));
+    if (!std::isfinite(f)) return fmt::format("set-pref: {} is beyond what a float holds", a[2]);
+    engine::Prefs::SetFloat(key, f);
   } else if (a[1] == "string") {
     engine::Prefs::SetString(key, a[2]);
   } else {

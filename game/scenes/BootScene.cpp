@@ -5,6 +5,7 @@
 #include "game/screens/Loading.h"
 #include "game/screens/MenuNavigator.h"
 #include "platform/engine/core/Transform.h"
+#include "platform/engine/storage/Prefs.h"
 #include "platform/engine/ui/Image.h"
 
 namespace game {
@@ -52,6 +53,8 @@ void BuildBootScene(engine::Scene&) {
               "OnUserClickPrivacyPolicy", {}, {420, 90});
   loading->GDPR_Popup = popup;
   K::Make("MenuNavigator")->AddComponent<MenuNavigator>()->modals = {popup};
+  if (const std::string& why = engine::Prefs::Store().saveProblem(); !why.empty())
+    K::SaveProblemNotice(why);
 }
 
 }  // namespace game

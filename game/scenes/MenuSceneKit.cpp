@@ -7,6 +7,7 @@
 #include "game/screens/ContentErrorScreen.h"
 #include "game/screens/LevelLoader.h"
 #include "game/screens/RewardAdWait.h"
+#include "game/screens/SaveNotice.h"
 #include "game/screens/ScreenFade.h"
 #include "game/screens/SettingsPanel.h"
 #include "game/world/MenuSprites.h"
@@ -334,6 +335,20 @@ engine::Button* MenuSceneKit::SettingsButton(Transform& parent, Vector2 position
   button->GetComponent<engine::Image>()->SetCornerRadius(60);
   WithIcon(*button, icons::kSettings);
   return button;
+}
+
+void MenuSceneKit::SaveProblemNotice(const std::string& why) {
+  Transform& canvas = Canvas("SaveNoticeCanvas");
+  canvas.gameObject().GetComponent<engine::Canvas>()->SetSortOrder(100);
+  engine::Engine::Current().DontDestroyOnLoad(&canvas.gameObject());
+  GameObject* panel = Panel(canvas, "SaveNotice", {1500, 130}, Color::Hex(0xb3412e), true);
+  panel->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, 460});
+  auto* notice = panel->AddComponent<SaveNotice>();
+  engine::Text* text =
+      Label(panel->transform(), "Message", SaveNotice::Message(why), {-90, 0}, {1250, 110}, 38);
+  text->SetColor(Color::white());
+  notice->message = text;
+  ButtonTo(panel->transform(), "CloseButton", "OK", {640, 0}, notice, "Close", {}, {160, 100});
 }
 
 ContentErrorScreen* MenuSceneKit::ContentError(const std::string& scene, const std::string& error) {

@@ -85,6 +85,9 @@ class MenuSceneKit {
   static SettingsPanel* Settings(engine::Transform& canvas);
   // A round button with the settings icon; bound with ShowOnClick once the dialog is made.
   static engine::Button* SettingsButton(engine::Transform& parent, engine::Vector2 position);
+  // When the preference store cannot be written: a notice over the top of the screen, kept across
+  // scenes until the player closes it.
+  static void SaveProblemNotice(const std::string& why);
   // In place of a scene whose content is refused: logs `error`, records the refusal for the run
   // and builds the plain error screen naming what is wrong and where.
   static ContentErrorScreen* ContentError(const std::string& scene, const std::string& error);

@@ -233,6 +233,9 @@ TEST_F(ProgramTest, UnreadableScriptsBadLinesAndBadStepsAreRefusedNamingTheLine)
       {"--headless --script " +
            script("word.script", "frames 1\n" + std::string(10'000, 'y') + "\n") + data,
        1, "word.script:2: unknown command \"yyyy"},
+      {"--headless --script " + script("float.script", "set-pref gamecompleted float 1e39\n") +
+           data,
+       1, "float.script:1: set-pref: 1e39 is beyond what a float holds"},
       {"--headless --step nan --script -" + data + " </dev/null", 2, "--step"},
       {"--headless --step inf --script -" + data + " </dev/null", 2, "--step"},
       {"--headless --step -0.01 --script -" + data + " </dev/null", 2, "--step"},

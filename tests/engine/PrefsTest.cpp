@@ -162,7 +162,7 @@ TEST_P(PrefsStoreTest, ValuesRoundTrip) {
                           -3.25f,
                           1e-38f,
                           std::numeric_limits<float>::max(),
-                          std::numeric_limits<float>::infinity()};
+                          std::numeric_limits<float>::lowest()};
   const int32_t ints[] = {0, -1, std::numeric_limits<int32_t>::min(),
                           std::numeric_limits<int32_t>::max()};
   const std::string strings[] = {"", "null", "2024-05-01 13:45:00", "Grüße 🍕",

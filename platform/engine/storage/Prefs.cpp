@@ -32,6 +32,9 @@ using sqlite::Stmt;
 
 namespace {
 
+// With the busy timeout of 2 s each, a write waits up to 20 s for another connection's lock.
+constexpr int kBusyAttempts = 10;
+
 // "KCPR": tells our store apart from any other SQLite file that lands at the path.
 constexpr int32_t kApplicationId = 0x4B435052;
 constexpr int32_t kSchemaVersion = 1;
@@ -102,10 +105,13 @@ class PrefsOpener {
   struct Result {
     Outcome outcome = Outcome::Ok;
     std::string problem;
+    int code = SQLITE_OK;  // of the failure, for telling the player what it means
     std::unique_ptr<PrefsStore> store;
   };
 
-  static Result TryOpen(const fs::path& file) {
+  // `readOnly`: only to read what was saved, from a file that cannot be written; the connection
+  // is closed once the rows are in the cache.
+  static Result TryOpen(const fs::path& file, bool readOnly = false) {
     Result r;
     sqlite3* db = nullptr;
     int rc = SQLITE_OK;
@@ -117,14 +123,22 @@ class PrefsOpener {
       return std::move(r);
     };
     auto failRc = [&](int code, std::string_view doing) {
+      r.code = code;
       return fail(IsDamage(code) ? Outcome::Damaged : Outcome::Unusable,
                   fmt::format("{}: {}", doing, ErrorText(db, code)));
     };
     std::string problem;
-    sqlite::Outcome opened = sqlite::OpenForWriting(file, 2000, &db, &problem);
+    bool immutable = false;
+    sqlite::Outcome opened = readOnly ? sqlite::OpenForReading(file, &db, &immutable, &problem)
+                                      : sqlite::OpenForWriting(file, 2000, &db, &problem, &r.code);
     if (opened != sqlite::Outcome::Ok)
       return fail(opened == sqlite::Outcome::Damaged ? Outcome::Damaged : Outcome::Unusable,
                   problem);
+    if (immutable)
+      Log::Warning(
+          "Preference store {}: read without its write-ahead log, which needs a folder "
+          "that can be written; the last moments before the game last ended may be missing",
+          file.string());
 
     // Integrity first: nothing is written to the file before we know it is ours and whole.
     {
@@ -153,6 +167,7 @@ class PrefsOpener {
       objects = sqlite3_column_int(s.get(), 2);
     }
     bool fresh = appId == 0 && version == 0 && objects == 0;
+    if (fresh && readOnly) return fail(Outcome::Unusable, "it holds nothing saved");
     if (!fresh) {
       if (appId != kApplicationId)
         return fail(Outcome::Damaged, "wrong schema: it is not a Kitchen Courier preference store");
@@ -160,12 +175,13 @@ class PrefsOpener {
         return fail(Outcome::Damaged,
                     fmt::format("wrong schema: version {}, expected {}", version, kSchemaVersion));
       std::string problem = CheckColumns(db);
+      if (problem.empty()) problem = CheckObjects(db);
       if (!problem.empty()) return fail(Outcome::Damaged, "wrong schema: " + problem);
     }
 
     // WAL with synchronous=FULL: a commit is one append to the log plus one fsync, and a kill or a
     // power cut at any point leaves either the whole commit or none of it.
-    {
+    if (!readOnly) {
       std::string mode;
       if (!sqlite::UseWal(db, "FULL", rc, &mode))
         return failRc(rc,
@@ -196,13 +212,30 @@ class PrefsOpener {
                                                       ColumnText(s.get(), 0), v));
           e.i = static_cast<int32_t>(v);
         }
-        if (sqlite3_column_type(s.get(), 2) == SQLITE_FLOAT)
-          e.f = static_cast<float>(sqlite3_column_double(s.get(), 2));
+        if (sqlite3_column_type(s.get(), 2) == SQLITE_FLOAT) {
+          const double f = sqlite3_column_double(s.get(), 2);
+          // Written before infinities were refused, or by another program: the read names its
+          // default instead, and says so.
+          if (std::isfinite(f) && std::fabs(f) <= std::numeric_limits<float>::max())
+            e.f = static_cast<float>(f);
+          else
+            Log::Warning(
+                "Preference store {}: the float under '{}' is {}, which no game value can be; "
+                "reads of it give their default",
+                file.string(), Excerpt(ColumnText(s.get(), 0)), f);
+        }
         if (sqlite3_column_type(s.get(), 3) == SQLITE_TEXT)
           e.s = std::string(ColumnText(s.get(), 3));
         store->cache_.emplace(std::string(ColumnText(s.get(), 0)), std::move(e));
       }
       if (rc != SQLITE_DONE) return failRc(rc, "cannot read it");
+    }
+    if (readOnly) {
+      sqlite::CloseUntouched(db);
+      store->file_ = file;
+      store->readOnly_ = true;
+      r.store = std::move(store);
+      return r;
     }
 
     auto st = std::make_unique<PrefsStore::Statements>();
@@ -248,16 +281,49 @@ class PrefsOpener {
     if (n != kColumns.size()) return "table prefs lacks columns";
     return {};
   }
+
+  // The one object the game makes is its table, as it made it (STRICT, with its checks); a
+  // trigger, a view or an index of anyone else's could change what the game writes or reads.
+  static std::string CheckObjects(sqlite3* db) {
+    Stmt s = Prepare(db, "SELECT type, name, sql FROM sqlite_schema ORDER BY rowid");
+    if (!s) return "cannot list its objects";
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+      const std::string_view type = ColumnText(s.get(), 0), name = ColumnText(s.get(), 1);
+      if (type != "table" || name != "prefs")
+        return fmt::format("it holds a {} \"{}\" that the game did not make", Excerpt(type, 20),
+                           Excerpt(name, 40));
+      if (ColumnText(s.get(), 2) != kCreateTable)
+        return "table prefs is not the one the game makes (STRICT, 32-bit ints)";
+    }
+    return rc == SQLITE_DONE ? std::string() : "cannot list its objects";
+  }
 };
 
 std::unique_ptr<PrefsStore> PrefsStore::Open(const fs::path& file, std::string* message) {
   std::string text;
+  int code = SQLITE_CANTOPEN;
   auto inMemory = [&](const std::string& problem) {
+    // What was saved is kept when it can at least be read.
+    PrefsOpener::Result read = PrefsOpener::TryOpen(file, true);
+    const std::string words = sqlite::ProblemInWords(file, code);
+    if (read.outcome == PrefsOpener::Outcome::Ok) {
+      text = fmt::format(
+          "Preference store {} cannot be written: {} ({}); what was saved is read, and "
+          "progress from now on will not be saved",
+          file.string(), words, problem);
+      read.store->saveProblem_ = words;
+      Log::Error(text);
+      if (message) *message = text;
+      return std::move(read.store);
+    }
     text = fmt::format("Preference store {} cannot be used: {}; progress will not be saved",
                        file.string(), problem);
     Log::Error(text);
     if (message) *message = text;
-    return InMemory();
+    std::unique_ptr<PrefsStore> store = InMemory();
+    store->saveProblem_ = words;
+    return store;
   };
 
   std::error_code ec;
@@ -269,6 +335,7 @@ std::unique_ptr<PrefsStore> PrefsStore::Open(const fs::path& file, std::string* 
   }
 
   PrefsOpener::Result r = PrefsOpener::TryOpen(file);
+  if (r.code != SQLITE_OK) code = r.code;
   if (r.outcome == PrefsOpener::Outcome::Unusable) return inMemory(r.problem);
   if (r.outcome == PrefsOpener::Outcome::Damaged) {
     std::string moveProblem;
@@ -329,6 +396,17 @@ void PrefsStore::SetWrittenHook(WrittenHook hook) {
 
 bool PrefsStore::Run(const char* what, std::string_view key, sqlite3_stmt* stmt) {
   int rc = sqlite3_step(stmt);
+  // Another connection's write lock (a tool reading the file, a checkpoint) outlasting the busy
+  // timeout: the write waits on rather than being lost.
+  for (int attempt = 1;
+       ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) && attempt < kBusyAttempts;
+       ++attempt) {
+    if (attempt == 1)
+      Log::Warning("Preference store {}: the file is busy; saving {} '{}' waits for it",
+                   file_.string(), what, Excerpt(key));
+    sqlite3_reset(stmt);
+    rc = sqlite3_step(stmt);
+  }
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   if (rc == SQLITE_DONE) {
@@ -362,8 +440,9 @@ bool PrefsStore::SetInt(std::string_view key, int32_t value) {
 }
 
 bool PrefsStore::SetFloat(std::string_view key, float value) {
-  if (std::isnan(value)) {
-    Log::Warning("Preference store: refused to store NaN under '{}'", key);
+  if (!std::isfinite(value)) {
+    Log::Warning("Preference store: refused to store {} under '{}': only finite numbers are kept",
+                 value, Excerpt(key));
     return false;
   }
   std::lock_guard lock(mutex_);

@@ -40,6 +40,10 @@ class PrefsStore {
   PrefsStore& operator=(const PrefsStore&) = delete;
 
   bool IsPersistent() const { return db_ != nullptr; }
+  // Why progress cannot be saved, in words a player reads ("the disk is full"), or empty. A
+  // store that cannot be written but can be read keeps what was saved, read-only.
+  const std::string& saveProblem() const { return saveProblem_; }
+  bool IsReadOnly() const { return readOnly_; }
   // Empty for an in-memory store.
   const std::filesystem::path& File() const { return file_; }
 
@@ -49,8 +53,10 @@ class PrefsStore {
   bool HasKey(std::string_view key) const;
 
   // Each write changes only its own type's value under the key. It returns false when the file
-  // could not be written (logged); the value is still kept for the rest of the run. NaN floats
-  // are refused, since SQLite would store them as "no value".
+  // could not be written (logged); the value is still kept for the rest of the run. A write that
+  // meets another connection's lock is tried again for a while rather than dropped. NaN and
+  // infinite floats are refused: SQLite would store NaN as "no value", and an infinity cannot
+  // be printed back.
   bool SetInt(std::string_view key, int32_t value);
   bool SetFloat(std::string_view key, float value);
   bool SetString(std::string_view key, std::string_view value);
@@ -82,6 +88,8 @@ class PrefsStore {
   std::map<std::string, Entry, std::less<>> cache_;
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;
+  bool readOnly_ = false;
+  std::string saveProblem_;
   std::unique_ptr<Statements> stmts_;
 
   friend class PrefsOpener;

@@ -51,28 +51,93 @@ void CloseUntouched(sqlite3* db) {
   sqlite3_close_v2(db);
 }
 
-Outcome OpenForWriting(const fs::path& file, int busyTimeoutMs, sqlite3** out,
-                       std::string* problem) {
+Outcome OpenForWriting(const fs::path& file, int busyTimeoutMs, sqlite3** out, std::string* problem,
+                       int* code) {
   *out = nullptr;
+  int ignored = 0;
+  if (!code) code = &ignored;
+  *code = SQLITE_OK;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(
       file.c_str(), &db,
       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
       nullptr);
   if (rc != SQLITE_OK) {
+    *code = rc;
     *problem = fmt::format("cannot open it: {}", ErrorText(db, rc));
     CloseUntouched(db);
     return IsDamage(rc) ? Outcome::Damaged : Outcome::Unusable;
   }
   if (sqlite3_db_readonly(db, "main") == 1) {
-    *problem = "it is read-only";
+    *code = SQLITE_READONLY;
+    *problem = "it is read-only (SQLite code 8)";
     CloseUntouched(db);
     return Outcome::Unusable;
   }
   sqlite3_busy_timeout(db, busyTimeoutMs);
   sqlite3_extended_result_codes(db, 1);
+  // Nothing in a file the game opens may run code of the file's own (triggers, views calling
+  // functions): a crafted file must not act on the game's writes.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   *out = db;
   return Outcome::Ok;
+}
+
+Outcome OpenForReading(const fs::path& file, sqlite3** out, bool* immutable, std::string* problem) {
+  *out = nullptr;
+  *immutable = false;
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) {
+    *problem = "there is no save file to read";
+    return Outcome::Unusable;
+  }
+  auto tryOpen = [&](const std::string& name, int flags) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+      sqlite3_extended_result_codes(db, 1);
+      // Opening is lazy: the first read tells whether the file can be read so.
+      rc = Exec(db, "SELECT count(*) FROM sqlite_schema", rc) ? SQLITE_OK : rc;
+    }
+    if (rc != SQLITE_OK) {
+      *problem = fmt::format("cannot read it: {}", ErrorText(db, rc));
+      CloseUntouched(db);
+      return IsDamage(rc) ? Outcome::Damaged : Outcome::Unusable;
+    }
+    *out = db;
+    return Outcome::Ok;
+  };
+  Outcome o = tryOpen(file.string(), SQLITE_OPEN_READONLY);
+  if (o != Outcome::Unusable) return o;
+  std::string uri = "file:";
+  for (char c : fs::absolute(file, ec).string()) {
+    if (c == '?' || c == '#' || c == '%')
+      uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    else
+      uri += c;
+  }
+  uri += "?immutable=1";
+  o = tryOpen(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+  if (o == Outcome::Ok) *immutable = true;
+  return o;
+}
+
+std::string ProblemInWords(const fs::path& file, int rc) {
+  std::error_code ec;
+  if (fs::is_directory(file, ec)) return "a folder stands where the save file should be";
+  if (file.has_parent_path() && fs::exists(file.parent_path(), ec) &&
+      !fs::is_directory(file.parent_path(), ec))
+    return "a file stands where the data folder should be";
+  if ((rc & 0xff) == SQLITE_FULL) return "the disk is full";
+  if (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0)
+    return "the save file is read-only";
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  if (::access(folder.c_str(), W_OK) != 0) return "the data folder cannot be written";
+  if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+    return "another program holds the save file";
+  return "the save file cannot be written";
 }
 
 bool UseWal(sqlite3* db, std::string_view synchronous, int& rc, std::string* mode) {

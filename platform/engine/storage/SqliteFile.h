@@ -31,8 +31,19 @@ enum class Outcome { Ok, Damaged, Unusable };
 
 // Opens FILE read-write, creating it if missing; a file that opens only read-only is Unusable.
 // On anything but Ok the connection is closed without touching the file and *problem says why.
+// *code, when given, gets the SQLite code of the failure.
 Outcome OpenForWriting(const std::filesystem::path& file, int busyTimeoutMs, sqlite3** db,
+                       std::string* problem, int* code = nullptr);
+// Opens FILE only to read it, for a store that cannot be written. A WAL file in a folder that
+// cannot be written has no shared-memory file to read through, so it is then read as an
+// immutable file (*immutable set), which sees only what was checkpointed into it.
+Outcome OpenForReading(const std::filesystem::path& file, sqlite3** db, bool* immutable,
                        std::string* problem);
+
+// What a store's problem means to a player, in words: "the disk is full", "the save file is
+// read-only"... from the SQLite code and the state of the file and its folder.
+std::string ProblemInWords(const std::filesystem::path& file, int rc);
+
 // Closes a connection without checkpointing its WAL into the main file: used on a file being
 // given up, so that the file and its log stay as they were, to be moved aside together.
 void CloseUntouched(sqlite3* db);
