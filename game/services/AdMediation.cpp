@@ -83,6 +83,10 @@ const DataCountainer& AdMediation::dataContainer() const {
   return kUnbound;
 }
 
+bool AdMediation::unitsBound() const {
+  return dataOwner_.get() != nullptr;
+}
+
 // ------------------------------------------------------------------ status lines and analytics
 
 void AdMediation::PrintStatus(std::string_view message) {

@@ -66,6 +66,9 @@ class AdMediation : public engine::Behaviour {
 
   // The ad-unit ids: the facade's, bound by Init (none before, or once the facade is gone).
   const DataCountainer& dataContainer() const;
+  // Whether Init has bound the ids. A load asked for before that is dropped, flag untouched: the
+  // facade's availability check asks again once the mediation runs.
+  bool unitsBound() const;
   bool isDebugBuild() const { return isDebugBuild_; }
 
   bool isBannerAdmobShowed = false;
@@ -83,6 +86,7 @@ class AdMediation : public engine::Behaviour {
   std::function<void(const ads::Reward&)> userEarnedReward;
 
  private:
+  void DropBeforeInit(std::string_view format);
   void PrintStatus(std::string_view message);
   static std::string StringConcat(std::string_view a, std::string_view b, std::string_view c);
   static ads::AdRequest CreateAdRequest();

@@ -22,6 +22,7 @@ void AdMediation::RequestPriorityIntersitialOnCloseEvent() {
 }
 
 void AdMediation::LoadPriorityInterstitialAd() {
+  if (!unitsBound()) return DropBeforeInit("interstitial");
   if (isPriorityIntersitialRequested) return;
   isPriorityIntersitialRequested = true;
   IsPriorityIntersitialLoadedAdmob = false;
@@ -145,9 +146,15 @@ void AdMediation::Priority_InterAd_OnAdFullScreenContentFailed(const ads::AdErro
   LogAdEvent("PriorityInterFailed");
 }
 
+void AdMediation::DropBeforeInit(std::string_view format) {
+  // Marked as requested with no unit to load from, the format would stay blocked for the run.
+  engine::Log::Info("ads: a {} load was asked for before the mediation started; dropped", format);
+}
+
 // ------------------------------------------------------------------ rewarded
 
 void AdMediation::RequestRewardedAdAdmob() {
+  if (!unitsBound()) return DropBeforeInit("rewarded");
   if (isRewardedAdRequested) return;
   isRewardedAdRequested = true;
   IsRewardAdLoadedAdmob = false;
@@ -286,6 +293,7 @@ void AdMediation::LoadRewardedInterstitial() {
 }
 
 void AdMediation::RequestRewardedInterstitial() {
+  if (!unitsBound()) return DropBeforeInit("rewarded interstitial");
   if (isRewardedInterRequested) return;
   isRewardedInterRequested = true;
   isRewardedInterLoaded = false;

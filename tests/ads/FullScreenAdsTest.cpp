@@ -260,6 +260,25 @@ TEST_F(FullScreenTest, FailedRewardedLoadIsRequestedAgainByTheNextLoadRewardedAd
   EXPECT_TRUE(Sdk().isRewardAdLoaded());
 }
 
+// A load asked for before the mediation's Init used to mark the format requested and stop on the
+// unbound unit id, which blocked it for the whole run.
+TEST_F(FullScreenTest, ALoadBeforeInitIsDroppedAndBlocksNothing) {
+  Sdk().LoadRewardedAd();
+  Sdk().ShowInterstitial();  // nothing loaded: asks for a load
+  Sdk().LoadRewardedInterstitialAd();
+  RunFor(0.5);
+  for (const char* flag :
+       {"isRewardedAdRequested", "isPriorityIntersitialRequested", "isRewardedInterRequested"})
+    EXPECT_FALSE(Flag(flag)) << flag;
+  EXPECT_EQ(Network().LoadsIssued(ads::AdFormat::Rewarded), 0);
+  Start();
+  EXPECT_TRUE(Sdk().isRewardAdLoaded());
+  Sdk().ShowRewardedAd();
+  ASSERT_TRUE(WaitClosed());
+  RunFor(0.5);
+  EXPECT_TRUE(Sdk().isRewardAdLoaded()) << "rewarded ads go on loading";
+}
+
 TEST_F(FullScreenTest, LoadRewardedAdWhileLoadedOrLoadingDoesNothing) {
   Start();
   ASSERT_TRUE(Sdk().isRewardAdLoaded());

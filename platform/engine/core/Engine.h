@@ -280,7 +280,8 @@ struct SceneManager {
   static Scene* GetActiveScene() { return Engine::Current().activeScene(); }
 };
 
-// Unity-style free functions for component code.
+// Free functions in the engine's own vocabulary, so that component code reads Destroy(object) and
+// DontDestroyOnLoad(object) without reaching for the current engine each time.
 inline void Destroy(Object* o) {
   Engine::Current().Destroy(o);
 }
