@@ -17,8 +17,10 @@
 namespace analytics {
 
 // Checks the SDK's dependencies on a background thread. `onMainThread` receives the result in a
-// later frame through the engine's main-thread dispatcher; it is dropped if `owner` is gone by
-// then, so it may use the owner freely.
+// later frame through the engine's main-thread dispatcher, the first frame at which the check's
+// latency has passed on the engine's real-time clock (simulated in scripted runs, so the same
+// script hears back at the same frame every run); it is dropped if `owner` is gone by then, so
+// it may use the owner freely.
 void CheckAndFixDependenciesAsync(engine::ObjectHandle owner,
                                   std::function<void(DependencyStatus)> onMainThread);
 
@@ -38,7 +40,7 @@ const std::vector<std::string>& ReceivedEvents();
 
 // Settings that let a run play every path of the check:
 //   dependency NAME|CODE   what the next checks report (Available, UnavailableOther, 0..7)
-//   latency SECONDS        real time a check takes on its thread (0 or more)
+//   latency SECONDS        real time, on the engine's clock, a check takes (0 or more)
 // Returns an error text naming what is wrong, empty on success.
 std::string ApplySetting(std::string_view key, std::string_view value);
 

@@ -54,62 +54,71 @@ AnalyticsService::AnalyticsService(engine::Engine& engine) : engine_(engine) {
 }
 
 AnalyticsService::~AnalyticsService() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
   for (std::thread& t : checks_) t.join();
   if (endOfFrame_) engine_.RemovePhaseHandler(endOfFrame_);
-#ifdef __EMSCRIPTEN__
   if (checkPhase_) engine_.RemovePhaseHandler(checkPhase_);
-#endif
   WriteLog();
 }
 
 void AnalyticsService::CheckAndFixDependenciesAsync(
     engine::ObjectHandle owner, std::function<void(DependencyStatus)> onMainThread) {
-  // Settings are read now, on the main thread, so the thread shares nothing but the stop flag.
+  // The check works on its own thread, as a platform's would; when its answer is seen is the
+  // engine's clock's to say (the latency after the request), so that a scripted run, which
+  // simulates that clock, hears back at the same frame every time.
+  auto answer = std::make_shared<Answer>();
   const DependencyStatus result = reported_;
-  const auto latency = latency_;
-  auto deliver = [done = std::move(onMainThread)](DependencyStatus status) {
-    if (done) done(status);
-  };
-#ifdef __EMSCRIPTEN__
-  pendingChecks_.push_back({engine_.realtimeSinceStartup() + latency.count(), owner,
-                            [deliver, result] { deliver(result); }});
+  pendingChecks_.push_back(
+      {engine_.realtimeSinceStartup() + latency_.count(), owner, std::move(onMainThread), answer});
   if (!checkPhase_)
     checkPhase_ = engine_.AddPhaseHandler(engine::Phase::Input, [this] { PostDueChecks(); });
-  return;
-#endif
+#ifdef __EMSCRIPTEN__
+  // No threads in the browser: the check is answered at once, and seen when it falls due.
+  answer->Give(result);
+#else
   try {
-    checks_.emplace_back([this, result, latency, owner, deliver]() {
-      {
-        std::unique_lock lock(mutex_);
-        if (wake_.wait_for(lock, latency, [this] { return stopping_; })) return;
-      }
-      engine::MainThreadDispatcher::Post([deliver, result] { deliver(result); }, owner);
-    });
+    checks_.emplace_back([answer, result] { answer->Give(result); });
   } catch (const std::system_error& e) {
     // Without a thread nothing can be checked; the caller still hears back, in the same way.
     engine::Log::Error("analytics: the dependency check cannot start a thread: {}", e.what());
-    engine::MainThreadDispatcher::Post([deliver] { deliver(DependencyStatus::UnavailableOther); },
-                                       owner);
+    answer->Give(DependencyStatus::UnavailableOther);
   }
+#endif
 }
 
-#ifdef __EMSCRIPTEN__
+void AnalyticsService::Answer::Give(DependencyStatus s) {
+  {
+    std::lock_guard lock(mutex);
+    status = s;
+    ready = true;
+  }
+  given.notify_all();
+}
+
+DependencyStatus AnalyticsService::Answer::Take() {
+  std::unique_lock lock(mutex);
+  given.wait(lock, [this] { return ready; });
+  return status;
+}
+
 void AnalyticsService::PostDueChecks() {
   const double now = engine_.realtimeSinceStartup();
   std::vector<PendingCheck> due;
   std::erase_if(pendingChecks_, [&](PendingCheck& c) {
-    if (c.due > now) return false;
+    // Frame steps add up with rounding; a due time that many steps reach counts as reached.
+    if (c.due > now + 1e-9) return false;
     due.push_back(std::move(c));
     return true;
   });
-  for (PendingCheck& c : due) engine::MainThreadDispatcher::Post(std::move(c.deliver), c.owner);
+  for (PendingCheck& c : due) {
+    // The thread has only to report; waiting for it here keeps the frame of the answer fixed.
+    const DependencyStatus status = c.answer->Take();
+    engine::MainThreadDispatcher::Post(
+        [done = std::move(c.deliver), status] {
+          if (done) done(status);
+        },
+        c.owner);
+  }
 }
-#endif
 
 void AnalyticsService::SetSessionTimeout(std::chrono::seconds duration) {
   if (duration.count() < 0) {

@@ -1,6 +1,6 @@
 #pragma once
 // The state behind Analytics.h for one engine: settings, received events, the event log and the
-// dependency-check threads, which are stopped and joined when the engine shuts down.
+// dependency checks, whose threads are joined when the engine shuts down.
 
 #include <chrono>
 #include <condition_variable>
@@ -53,24 +53,25 @@ class AnalyticsService : public engine::EngineSystem {
   std::vector<EventLog::Entry> unwritten_;
   bool writeFailureReported_ = false;
 
-  // Guards stopping_ for the check threads, which wait on wake_ so shutdown need not sit out a
-  // long latency.
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
-  std::vector<std::thread> checks_;
-#ifdef __EMSCRIPTEN__
-  // The browser build has no threads: a check is answered on the main thread instead, once its
-  // latency has passed in real time.
+  // A check's answer, given on its thread and taken on the main thread once it falls due.
+  struct Answer {
+    std::mutex mutex;
+    std::condition_variable given;
+    bool ready = false;
+    DependencyStatus status = DependencyStatus::UnavailableOther;
+    void Give(DependencyStatus s);
+    DependencyStatus Take();
+  };
   struct PendingCheck {
-    double due;
+    double due;  // on the engine's real-time clock
     engine::ObjectHandle owner;
-    std::function<void()> deliver;
+    std::function<void(DependencyStatus)> deliver;
+    std::shared_ptr<Answer> answer;
   };
   std::vector<PendingCheck> pendingChecks_;
   int checkPhase_ = 0;
+  std::vector<std::thread> checks_;
   void PostDueChecks();
-#endif
 };
 
 }  // namespace analytics

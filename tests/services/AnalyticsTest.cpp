@@ -157,12 +157,26 @@ TEST_F(AnalyticsTest, ResultForAnOwnerThatIsGoneIsDropped) {
   bool called = false;
   CheckAndFixDependenciesAsync(owner->handle(), [&](DependencyStatus) { called = true; });
   engine().Destroy(owner);
-  Frames(1);
-  for (int i = 0; i < 400 && engine::MainThreadDispatcher::PendingCount() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_GT(engine::MainThreadDispatcher::PendingCount(), 0u);
-  Frames(2);
+  Frames(10);  // past the latency on the engine's clock: the answer came and was dropped
   EXPECT_FALSE(called);
+}
+
+// The answer is seen when the engine's clock says the latency has passed, whatever the machine's
+// clock does: the frame of the answer is the same every run, and a 3 s latency answers after 3 s
+// of the run's own time even when its frames take no real time at all.
+TEST_F(AnalyticsTest, TheAnswerComesAtTheFrameTheEnginesClockSays) {
+  for (double latency : {0.0, 0.5, 3.0}) {
+    SCOPED_TRACE(latency);
+    ASSERT_EQ(ApplySetting("latency", std::to_string(latency)), "");
+    const uint64_t asked = engine().frameCount();
+    uint64_t answered = 0;
+    CheckAndFixDependenciesAsync(Owner()->handle(),
+                                 [&](DependencyStatus) { answered = engine().frameCount(); });
+    for (int i = 0; i < 400 && !answered; ++i) Frames(1);
+    // Frames of 1/60 s: the first frame at or after the latency, and never the one that asked.
+    const uint64_t expected = asked + std::max<uint64_t>(1, std::llround(latency * 60));
+    EXPECT_EQ(answered, expected);
+  }
 }
 
 TEST_F(AnalyticsTest, ShutdownStopsAWaitingCheckWithoutItPosting) {
