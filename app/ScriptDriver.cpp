@@ -151,10 +151,20 @@ ScriptDriver::ScriptDriver(engine::Engine& engine, double step, std::ostream& ou
   for (const char* kind : {"text", "active", "value"}) {
     AddPrint(kind, [this, kind](auto& a, json* j) -> std::string {
       if (a.size() != 1)
-        return Usage(fmt::format("print {}", kind), fmt::format("print {} Type.field", kind));
+        return Usage(fmt::format("print {}", kind),
+                     fmt::format("print {} Type.field, Type.field@PATH or PATH", kind));
       return PrintField(kind, a[0], j);
     });
   }
+  AddPrint("position", [this](auto& a, json* j) -> std::string {
+    if (a.size() != 1) return Usage("print position", "print position PATH");
+    GameObject* go = engine_.FindByPath(a[0]);
+    if (!go) return fmt::format("print position: no object at \"{}\"", a[0]);
+    const engine::Vector3 p = go->transform().position();
+    *j = {{"position", {JsonNumber(p.x), JsonNumber(p.y), JsonNumber(p.z)}},
+          {"yaw", JsonNumber(go->transform().eulerAngles().y)}};
+    return {};
+  });
 }
 
 void ScriptDriver::AddCommand(std::string name, Command command) {
@@ -351,15 +361,64 @@ std::string ScriptDriver::DoPrint(const std::vector<std::string>& a) {
   return {};
 }
 
+std::string ScriptDriver::PrintObject(std::string_view kind, std::string_view path, json* out) {
+  GameObject* go = engine_.FindByPath(path);
+  if (!go) return fmt::format("print {}: no object at \"{}\"", kind, path);
+  if (kind == "active") {
+    *out = {{"active", go->activeInHierarchy()}};
+    return {};
+  }
+  if (kind == "text") {
+    std::string text;
+    if (!LabelText(go, &text)) return fmt::format("print text: \"{}\" has no text", path);
+    *out = {{"text", text}};
+    return {};
+  }
+  // value: a slider's value, else an image's fill.
+  for (const char* name : {"value", "fillAmount"})
+    for (auto& c : go->components()) {
+      const TypeInfo* t = Registry::Find(c->TypeName());
+      const engine::FieldInfo* f = t ? t->FindField(name) : nullptr;
+      if (!f) continue;
+      Value v = f->read(*c);
+      if (auto* d = std::get_if<double>(&v)) {
+        *out = {{"value", JsonNumber(*d)}};
+        return {};
+      }
+    }
+  return fmt::format("print value: \"{}\" has no slider or image fill", path);
+}
+
 std::string ScriptDriver::PrintField(std::string_view kind, std::string_view typeDotField,
                                      json* out) {
+  // Type.field@PATH: the component of that type on the object at PATH.
+  std::string_view path;
+  if (size_t at = typeDotField.find('@'); at != std::string_view::npos) {
+    path = typeDotField.substr(at + 1);
+    typeDotField = typeDotField.substr(0, at);
+    if (path.empty())
+      return fmt::format("print {}: nothing after @ in \"{}@\"", kind, typeDotField);
+  }
   size_t dot = typeDotField.find('.');
+  const std::string_view typeName = typeDotField.substr(0, dot);
+  // Not Type.field (no registered type before the dot): a hierarchy path, as tap takes.
+  if (path.empty() && (typeName.find('/') != std::string_view::npos || !Registry::Find(typeName)))
+    return PrintObject(kind, typeDotField, out);
   if (dot == std::string_view::npos || dot == 0 || dot + 1 == typeDotField.size())
     return fmt::format("print {}: expected Type.field, got \"{}\"", kind, typeDotField);
   Component* target = nullptr;
   const TypeInfo* type = nullptr;
-  if (std::string err = FindTarget(typeDotField.substr(0, dot), &target, &type); !err.empty())
-    return err;
+  if (path.empty()) {
+    if (std::string err = FindTarget(typeName, &target, &type); !err.empty()) return err;
+  } else {
+    type = Registry::Find(typeName);
+    if (!type) return fmt::format("unknown type \"{}\"", typeName);
+    GameObject* go = engine_.FindByPath(path);
+    if (!go) return fmt::format("print {}: no object at \"{}\"", kind, path);
+    for (auto& c : go->components())
+      if (c->TypeName() == type->name) target = c.get();
+    if (!target) return fmt::format("print {}: \"{}\" has no {}", kind, path, typeName);
+  }
   std::string_view fieldName = typeDotField.substr(dot + 1);
   const engine::FieldInfo* field = type->FindField(fieldName);
   if (!field) return fmt::format("{} has no field \"{}\"", type->name, fieldName);

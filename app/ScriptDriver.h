@@ -69,6 +69,8 @@ class ScriptDriver {
   std::string Tap(const std::vector<std::string>& a);
   std::string SetPref(const std::vector<std::string>& a);
   std::string DoPrint(const std::vector<std::string>& a);
+  std::string PrintObject(std::string_view kind, std::string_view path,
+                          nlohmann::ordered_json* out);
   std::string PrintField(std::string_view kind, std::string_view typeDotField,
                          nlohmann::ordered_json* out);
   // The first active component of a registered type; error text when there is none.

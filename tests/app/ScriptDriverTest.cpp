@@ -14,6 +14,7 @@
 #include "platform/engine/storage/Prefs.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/RectTransform.h"
+#include "platform/engine/ui/Slider.h"
 #include "platform/joystick/Joystick.h"
 #include "tests/app/DriverTestScene.h"
 #include "tests/support/LogLines.h"
@@ -98,6 +99,56 @@ TEST_F(DriverTest, BadLinesStopTheRunAndNameTheProblem) {
     EXPECT_NE(log_.Errors()[0].find(c.message), std::string::npos)
         << c.line << " gave: " << log_.Errors()[0];
     EXPECT_EQ(out.str(), "") << "the run must stop at the bad line: " << c.line;
+  }
+}
+
+// Objects by their hierarchy path, as tap takes it, and a component on a given object.
+TEST_F(DriverTest, PrintsReadObjectsByPath) {
+  engine::GameObject* controller = engine_.FindByPath("Controller");
+  ASSERT_NE(controller, nullptr);
+  controller->transform().SetPosition({10, 0, 5.5f});
+  controller->transform().SetEulerAngles({0, 90, 0});
+  engine::GameObject* bar =
+      engine_.CreateGameObject("Bar", &engine_.FindByPath("Canvas")->transform());
+  auto* slider = bar->AddComponent<engine::Slider>();
+  slider->SetRange(0, 5);
+  slider->SetValue(4);
+  const struct {
+    const char* line;
+    const char* printed;
+  } cases[] = {
+      {"print active Canvas/Panel", "{\"active\":true}"},
+      {"print text Canvas/Panel/Label", "{\"text\":\"Level Objective\"}"},
+      {"print value Canvas/Bar", "{\"value\":4}"},
+      {"print position Controller", "{\"position\":[10,0,5.5],\"yaw\":90}"},
+      {"print value TestCounter.count@Controller", "{\"value\":0}"},
+      {"print text TestLabel.text@Canvas/Panel/Label", "{\"text\":\"Level Objective\"}"},
+      {"call TestCounter.HidePanel", nullptr},
+      {"print active Canvas/Panel/PlayButton", "{\"active\":false}"},
+  };
+  for (const auto& c : cases) {
+    out_.str("");
+    ASSERT_EQ(driver_.RunLine(c.line), "") << c.line;
+    if (c.printed) {
+      EXPECT_EQ(out_.str(), std::string(c.printed) + "\n") << c.line;
+    }
+  }
+  const struct {
+    const char* line;
+    const char* message;
+  } bad[] = {
+      {"print active Canvas/Nothing", "no object at \"Canvas/Nothing\""},
+      {"print position Canvas/Panel/Gone", "no object at \"Canvas/Panel/Gone\""},
+      {"print position", "print position expects"},
+      {"print text Canvas/Panel", "\"Canvas/Panel\" has no text"},
+      {"print value Canvas/Panel", "has no slider or image fill"},
+      {"print value TestCounter.count@Canvas/Panel", "\"Canvas/Panel\" has no TestCounter"},
+      {"print value TestCounter.count@Nowhere", "no object at \"Nowhere\""},
+      {"print value Oven.heat@Controller", "unknown type \"Oven\""},
+  };
+  for (const auto& c : bad) {
+    std::string err = driver_.RunLine(c.line);
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.line << " gave: " << err;
   }
 }
 
