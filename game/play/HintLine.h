@@ -1,8 +1,8 @@
 #pragma once
-// The hint line under the timer: one short, large line for the step of the route that is under
-// way, so that a new player needs nothing but the screen. "Walk to the glowing ring", then while
-// the dish cooks "Cooking… 7 s" over a bar that fills as the clock hand sweeps, "Put the dish in
-// the food box", "Get on the bike" (or into the van), "Follow the arrow to the customer", "Hand
+// The hint line at the foot of the screen: one short, large line for the step of the route that is
+// under way, so that a new player needs nothing but the screen. "Walk to the glowing ring", then
+// while the dish cooks "Cooking… 7 s" over a bar that fills as the clock hand sweeps, "Put the dish
+// in the food box", "Get on the bike" (or into the van), "Follow the arrow to the customer", "Hand
 // over the food".
 //
 // Shown through the first three levels, and on any level once the player has not come nearer

@@ -567,15 +567,19 @@ void BuildGamePlayScene(engine::Scene&) {
   timerLook->timer = timer;
   timerLook->plate = plateImage;
   timerLook->figures = ui->timerTxt.get();
-  // The hint line under it, clear of the corners' buttons and map.
-  engine::RectTransform* hintPlate = Rect(hud->transform(), "HintPlate", {0, 345}, {900, 100});
+  // The hint line at the foot of the screen, between the joystick and the drive panels' two
+  // pairs of buttons: under the timer it stood where the arrow over the cook's head rises from
+  // a low walking camera and over the rider from the chase cameras.
+  engine::RectTransform* hintPlate = Rect(hud->transform(), "HintPlate", {0, -450}, {820, 100});
+  hintPlate->SetAnchors({0.5f, 0}, {0.5f, 0});
+  hintPlate->SetAnchoredPosition({0, 90});
   auto* hintImage = hintPlate->gameObject().AddComponent<engine::Image>();
   hintImage->SetColor(Color::Hex(0x2b1d14, 0.82f));
   hintImage->SetCornerRadius(32);
   hintImage->SetRaycastTarget(false);
   auto* hint = hud->AddComponent<HintLine>();
   hint->plate = &hintPlate->gameObject();
-  hint->line = Label(hintPlate->transform(), "Hint", "", {0, 4}, {880, 80}, 52);
+  hint->line = Label(hintPlate->transform(), "Hint", "", {0, 4}, {800, 80}, 52);
   hint->line->SetColor(Color::Hex(0xffffff));
   engine::RectTransform* cookingBar =
       Rect(hintPlate->transform(), "CookingBar", {0, -36}, {700, 12});

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,18 @@
 #include "game/world/SettingManager.h"
 #include "game/world/VehicleController.h"
 #include "platform/carkit/ArcadeHandling.h"
+#include "platform/character/PlayerController.h"
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/render/Camera.h"
+#include "platform/engine/render/MeshRenderer.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/joystick/Joystick.h"
 #include "platform/navigator/MiniMap.h"
 #include "platform/navigator/RouteGuide.h"
+#include "platform/rig/FreeLookRig.h"
 #include "tests/race/RaceFixture.h"
 
 namespace race {
@@ -43,10 +49,10 @@ class GuidanceTest : public RaceTest {
  protected:
   // The level loaded, the order taken, and the route moved on to the ride, the player on the
   // vehicle as the flow puts him there.
-  ::testing::AssertionResult ToTheRide(int level) {
+  ::testing::AssertionResult ToTheRide(int level, int vehicle = 2) {
     engine::Prefs::SetInt(game::GameConstants::SELECTED_LEVEL, level);
     engine::Prefs::SetInt(game::GameConstants::LEVEL_UNLOCK, level);
-    engine::Prefs::SetInt(game::GameConstants::SELECTED_VEHICLE, 2);
+    engine::Prefs::SetInt(game::GameConstants::SELECTED_VEHICLE, vehicle);
     engine::Prefs::SetInt(game::GameConstants::VAN1_PURCHASED, 1);
     for (const std::string& item :
          {game::GameConstants::CHEESE_MACHINE, game::GameConstants::SMALL_OVEN,
@@ -223,6 +229,145 @@ TEST_F(GuidanceTest, TheHintLineNamesEachStepOfTheFirstLevel) {
     manager->OnCheckPointComplete();
     Frames(60, kStep);
     EXPECT_EQ(shown(), expected);
+  }
+}
+
+// A rectangle on the screen, in pixels.
+struct ScreenBox {
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  void Add(float x, float y) {
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+  }
+  bool Overlaps(const ScreenBox& o) const {
+    return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+  }
+  bool Inside(float w, float h) const {
+    return x0 >= 0 && y0 >= 0 && x1 <= w && y1 <= h && x1 > x0;
+  }
+  std::string Text() const {
+    return fmt::format("({:.0f}, {:.0f})-({:.0f}, {:.0f})", x0, y0, x1, y1);
+  }
+};
+
+ScreenBox OnScreen(const engine::RectTransform& rt) {
+  ScreenBox box;
+  for (const Vector3& c : rt.worldCorners()) box.Add(c.x, c.y);
+  return box;
+}
+
+// Where the drawn chevron of an arrow lands in the main camera's picture.
+ScreenBox ChevronOnScreen(engine::Transform& arrow) {
+  ScreenBox box;
+  auto* look = arrow.gameObject().GetComponent<game::PointerLook>();
+  if (!look || !look->chevron) return box;
+  auto* mesh = look->chevron->gameObject().GetComponent<engine::MeshRenderer>();
+  const engine::Camera* camera = engine::Camera::main();
+  if (!mesh || !camera) return box;
+  const engine::Bounds b = mesh->bounds();
+  for (int i = 0; i < 8; ++i) {
+    const Vector3 corner = b.center + Vector3{(i & 1 ? 1.0f : -1.0f) * b.extents.x,
+                                              (i & 2 ? 1.0f : -1.0f) * b.extents.y,
+                                              (i & 4 ? 1.0f : -1.0f) * b.extents.z};
+    const Vector3 p = camera->WorldToScreenPoint(corner);
+    if (p.z <= 0) return ScreenBox{};  // behind the camera: nothing to compare
+    box.Add(p.x, p.y);
+  }
+  return box;
+}
+
+// The hint line stays clear of the arrow over the cook (or the vehicle) from the walking camera
+// at every height of its orbit and from both chase cameras, and of the timer and every control,
+// on a 16:9 and a wide phone screen.
+TEST_F(GuidanceTest, TheHintLineLeavesTheArrowTheTimerAndTheControlsClearAtBothSizes) {
+  struct Size {
+    int w, h;
+  };
+  for (Size size : {Size{1280, 720}, Size{2400, 1080}}) {
+    const std::string at = fmt::format("{}x{}", size.w, size.h);
+    const float w = float(size.w), h = float(size.h);
+    // The walking camera round the cook at the first step, then each vehicle's chase camera
+    // on the ride.
+    for (int vehicle : {-1, 0, 2}) {
+      SCOPED_TRACE(fmt::format("{}, {}", at,
+                               vehicle < 0    ? "walking"
+                               : vehicle == 0 ? "motorbike"
+                                              : "van"));
+      engine_.reset();
+      engine::Prefs::Install(nullptr);
+      engine_ = std::make_unique<engine::Engine>();
+      engine::Screen::SetResolution(size.w, size.h);
+      if (vehicle < 0) {
+        engine::Prefs::SetInt(game::GameConstants::SELECTED_VEHICLE, 0);
+        ASSERT_TRUE(LoadToOrder(kStep));
+        ASSERT_TRUE(AcceptOrder(kStep));
+      } else {
+        ASSERT_TRUE(ToTheRide(0, vehicle));
+      }
+      auto* hint = engine_->FindByPath("Canvas/HUD")->GetComponent<game::HintLine>();
+      ASSERT_NE(hint, nullptr);
+      engine::RectTransform* plateRect = hint->plate->GetComponent<engine::RectTransform>();
+      game::UIManager& ui = *manager->uiManager;
+
+      std::vector<std::pair<std::string, engine::RectTransform*>> controls = {
+          {"timer", engine_->FindByPath("Canvas/TimerLayer/TimerPlate")
+                        ->GetComponent<engine::RectTransform>()},
+          {"pause",
+           engine_->FindByPath("Canvas/HUD/PauseButton")->GetComponent<engine::RectTransform>()},
+          {"+50", engine_->FindByPath("Canvas/HUD/EarnCoinsButton")
+                      ->GetComponent<engine::RectTransform>()},
+          {"mini-map", ui.map->GetComponent<engine::RectTransform>()},
+          {"joystick", manager->playerController->joystick->GetComponent<engine::RectTransform>()},
+      };
+      for (engine::GameObject* panel : {ui.bikeControlPanel.get(), ui.carControlPanel.get()})
+        for (int i = 0; i < panel->transform().childCount(); ++i)
+          controls.push_back(
+              {panel->name + "/" + panel->transform().GetChild(i)->gameObject().name,
+               panel->transform().GetChild(i)->gameObject().GetComponent<engine::RectTransform>()});
+
+      std::vector<std::function<void()>> views;
+      rig::FreeLookRig* freeLook =
+          manager->settingManager->playerCamera->GetComponent<rig::FreeLookRig>();
+      if (vehicle < 0) {
+        ASSERT_NE(freeLook, nullptr);
+        for (float height : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+          for (float bearing : {135.0f, 180.0f, 225.0f})
+            views.push_back([=] {
+              freeLook->SetVerticalValue(height);
+              freeLook->SetHorizontalValue(bearing);
+            });
+      } else {
+        views.push_back([] {});
+      }
+      engine::Transform* arrow = vehicle < 0
+                                     ? manager->playerController->pointer.get()
+                                     : Vehicle().GetComponent<game::PointerFollow>()->pointer.get();
+      ASSERT_NE(arrow, nullptr);
+      for (size_t v = 0; v < views.size(); ++v) {
+        views[v]();
+        Frames(vehicle < 0 ? 10 : 90, kStep);
+        ASSERT_TRUE(hint->plate->activeInHierarchy()) << "view " << v;
+        const ScreenBox plate = OnScreen(*plateRect);
+        ASSERT_TRUE(plate.Inside(w, h)) << plate.Text();
+        // Large: the line's letters are at least as tall, on the screen, as on a 1080p layout.
+        EXPECT_GE(plate.y1 - plate.y0, 0.09f * h) << plate.Text();
+        const ScreenBox chevron = ChevronOnScreen(*arrow);
+        // Seen, if only in part: from the lowest orbit its top leaves the picture.
+        ASSERT_TRUE(chevron.Overlaps(ScreenBox{0, 0, w, h}))
+            << "view " << v << ": the arrow is in the picture, " << chevron.Text();
+        EXPECT_FALSE(plate.Overlaps(chevron))
+            << "view " << v << ": hint " << plate.Text() << ", arrow " << chevron.Text();
+      }
+      const ScreenBox plate = OnScreen(*plateRect);
+      for (const auto& [name, rect] : controls) {
+        ASSERT_NE(rect, nullptr) << name;
+        const ScreenBox box = OnScreen(*rect);
+        ASSERT_TRUE(box.Overlaps(ScreenBox{0, 0, w, h})) << name << " " << box.Text();
+        EXPECT_FALSE(plate.Overlaps(box)) << name << " " << box.Text() << ", hint " << plate.Text();
+      }
+    }
   }
 }
 
