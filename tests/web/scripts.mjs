@@ -2,9 +2,8 @@
 // which must print the same lines, end with the same code and report the same errors.
 //
 //   node tests/web/scripts.mjs --desktop build-ci/kitchen-courier --web build-web/kitchen-courier.js
-//
-// Event lists are compared as sets: on the desktop the analytics check answers from a thread, so
-// events sent around its answer may come in either order there.
+// Events are compared in order too: the analytics check's answer is seen on the engine's clock,
+// so both builds hear it at the same frame.
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readdirSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -65,11 +64,7 @@ function run(exe, c, dataDir) {
   const pre = exe.endsWith(".js") ? ["--no-experimental-fetch", exe] : [];
   const r = spawnSync(cmd, [...pre, "--headless", "--data-dir", dataDir, ...(c.flags || []), "--script", resolve(c.script)],
                       { encoding: "utf8", timeout: 300000 });
-  const lines = r.stdout.split("\n").filter(Boolean).map((l) => {
-    if (!l.startsWith('{"events":')) return l;
-    const j = JSON.parse(l);
-    return JSON.stringify({ "events (as a set)": [...j.events].sort() });
-  });
+  const lines = r.stdout.split("\n").filter(Boolean);
   // The run's own messages, without the place of the data folder, which differs.
   const errors = r.stderr.split("\n").filter((l) => l.startsWith("[error]") || l.startsWith("[warning]"))
                   .map((l) => l.split(dataDir).join("DATA").replace(/damaged-[0-9-]+/g, "damaged-TIME"));
