@@ -56,6 +56,8 @@ Transform& MenuSceneKit::Canvas(const std::string& name) {
   auto* scaler = canvas->AddComponent<engine::CanvasScaler>();
   scaler->SetUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
   scaler->SetReferenceResolution({1920, 1080});
+  // Every control whole on every phone and tablet shape, not only on 16:9.
+  scaler->SetScreenMatchMode(engine::CanvasScaler::ScreenMatchMode::Expand);
   canvas->AddComponent<engine::Canvas>();
   return canvas->transform();
 }

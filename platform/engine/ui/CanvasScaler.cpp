@@ -1,5 +1,6 @@
 #include "platform/engine/ui/CanvasScaler.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/core/GameObject.h"
@@ -49,6 +50,8 @@ void CanvasScaler::SetScaleFactor(float factor) {
 float CanvasScaler::ScaleFor(Vector2 screen) const {
   if (mode_ == ScaleMode::ConstantPixelSize) return constant_;
   if (!(screen.x > 0) || !(screen.y > 0)) return 1;
+  if (match_mode_ == ScreenMatchMode::Expand)
+    return std::min(screen.x / reference_.x, screen.y / reference_.y);
   float logW = std::log2(screen.x / reference_.x);
   float logH = std::log2(screen.y / reference_.y);
   return std::exp2(Lerp(logW, logH, match_));

@@ -13,6 +13,10 @@ class CanvasScaler : public Behaviour {
   KC_TYPE(CanvasScaler)
 
   enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+  // How ScaleWithScreenSize reads the screen: blending the width and height ratios by
+  // matchWidthOrHeight, or Expand, the smaller ratio, so that the whole reference layout fits on
+  // any screen shape (a wide phone gets room at the sides, a tablet above and below).
+  enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
 
   static void Describe(TypeBuilder<CanvasScaler>& t);
 
@@ -21,6 +25,8 @@ class CanvasScaler : public Behaviour {
   Vector2 referenceResolution() const { return reference_; }
   // Both sides above 0; anything else is refused with an error.
   void SetReferenceResolution(Vector2 resolution);
+  ScreenMatchMode screenMatchMode() const { return match_mode_; }
+  void SetScreenMatchMode(ScreenMatchMode mode) { match_mode_ = mode; }
   // 0 follows the width, 1 the height. Values outside 0..1 are clamped with a warning.
   float matchWidthOrHeight() const { return match_; }
   void SetMatchWidthOrHeight(float match);
@@ -34,6 +40,7 @@ class CanvasScaler : public Behaviour {
  private:
   ScaleMode mode_ = ScaleMode::ScaleWithScreenSize;
   Vector2 reference_{1920, 1080};
+  ScreenMatchMode match_mode_ = ScreenMatchMode::MatchWidthOrHeight;
   float match_ = 0;
   float constant_ = 1;
 };
