@@ -45,38 +45,42 @@ TEST_F(MenuScenesTest, EverySceneBuildsWithItsBindingsAndNoError) {
   EXPECT_TRUE(log.At(engine::LogLevel::Error).empty()) << log.At(engine::LogLevel::Error).front();
 }
 
-// Every button a screen shows, outside scrolled lists (whose mask cuts them on purpose), whose
-// rectangle is not wholly on the screen.
-void CollectCutButtons(const engine::Transform& t, int w, int h, std::vector<std::string>& out) {
+// Counts every button a screen shows and lists those, outside scrolled lists (whose mask cuts them
+// on purpose), whose rectangle is not wholly on the screen.
+int CollectCutButtons(const engine::Transform& t, int w, int h, std::vector<std::string>& out) {
   const engine::GameObject& go = t.gameObject();
-  if (!go.activeInHierarchy() || go.GetComponent<engine::RectMask>()) return;
+  if (!go.activeInHierarchy() || go.GetComponent<engine::RectMask>()) return 0;
+  int seen = 0;
   if (go.GetComponent<engine::Button>())
     if (const auto* rt = go.GetComponent<engine::RectTransform>()) {
+      ++seen;
       for (const engine::Vector3& c : rt->worldCorners())
         if (c.x < -0.5f || c.y < -0.5f || c.x > w + 0.5f || c.y > h + 0.5f) {
           out.push_back(fmt::format("{} at ({:.0f}, {:.0f})", go.name, c.x, c.y));
           break;
         }
     }
-  for (int i = 0; i < t.childCount(); ++i) CollectCutButtons(*t.GetChild(i), w, h, out);
+  for (int i = 0; i < t.childCount(); ++i) seen += CollectCutButtons(*t.GetChild(i), w, h, out);
+  return seen;
 }
 
-TEST_F(MenuScenesTest, EveryButtonOfEveryMenuIsWholeOnPhoneAndTabletScreens) {
+TEST_F(MenuScenesTest, EveryButtonOfEveryScreenIsWholeOnPhoneAndTabletScreens) {
   struct Size {
     int w, h;
   };
   for (Size size : {Size{1280, 720}, Size{1920, 1080}, Size{2340, 1080}, Size{2400, 1080},
                     Size{2048, 1536}, Size{2732, 2048}}) {
     engine::Screen::SetResolution(size.w, size.h);
-    for (const char* name :
-         {"MenuScene", "VehicleSelectionScene", "LevelSelectionScene", "ItemPurchaseScene"}) {
+    for (const char* name : {"MenuScene", "VehicleSelectionScene", "LevelSelectionScene",
+                             "ItemPurchaseScene", "GamePlay"}) {
       SCOPED_TRACE(fmt::format("{} at {}x{}", name, size.w, size.h));
       ASSERT_TRUE(engine_->LoadScene(name));
       Frames(2);
       engine::GameObject* canvas = engine_->FindByPath("Canvas");
       ASSERT_NE(canvas, nullptr);
       std::vector<std::string> cut;
-      CollectCutButtons(canvas->transform(), size.w, size.h, cut);
+      // The screen's own buttons were found, so an empty list means they fit.
+      EXPECT_GE(CollectCutButtons(canvas->transform(), size.w, size.h, cut), 2);
       EXPECT_TRUE(cut.empty()) << fmt::format("{}", fmt::join(cut, "; "));
     }
   }
