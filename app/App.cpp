@@ -20,6 +20,7 @@
 #endif
 #include "game/scenes/KeptServices.h"
 #include "game/scenes/SceneCatalog.h"
+#include "game/services/TavrinSDK.h"
 #include "platform/engine/core/Application.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/Log.h"
@@ -72,6 +73,7 @@ int Main(int argc, char** argv) {
 
   engine::Log::SetStderrLevel(o.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
   engine::Application::SetDevelopmentBuild(o.dev);
+  game::TavrinSDK::debuggerAtStart = o.adDebugger;
 
 #ifdef __EMSCRIPTEN__
   InstallBrowserSaves();

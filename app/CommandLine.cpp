@@ -22,7 +22,11 @@ std::optional<Options> ParseCommandLine(int argc, char** argv, int* exitCode) {
       ->check(CLI::Range(1e-4, 1.0));
   cli.add_option("--script", o.script,
                  "Driver script (a file, or - for stdin); played in the window unless --headless");
-  cli.add_flag("--dev", o.dev, "Development build: test ad units, analytics echoed to the log");
+  auto* devFlag =
+      cli.add_flag("--dev", o.dev, "Development build: test ad units, analytics echoed to the log");
+  cli.add_flag("--ad-debugger", o.adDebugger,
+               "Show the ads' debug panel with their status lines (development builds)")
+      ->needs(devFlag);
   uint32_t seed = 0;
   auto* seedOpt = cli.add_option("--seed", seed, "Seed of the game's random numbers");
   cli.add_flag("--verbose", o.verbose, "Write information lines to the log too");

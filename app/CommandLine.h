@@ -9,6 +9,7 @@ namespace app {
 struct Options {
   bool headless = false;
   bool dev = false;
+  bool adDebugger = false;
   std::string dataDir;  // empty: the default data folder
   std::string scene;    // empty: the boot scene
   double step = 1.0 / 60.0;

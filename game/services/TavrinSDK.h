@@ -65,6 +65,9 @@ class TavrinSDK : public GenericSingletonClass<TavrinSDK> {
   const std::string& GetAdmobRewardId() const { return commonIds.rewardAdmobID; }
   const std::string& GetAdmobAppOpenId() const { return commonIds.appOpenAdmobID; }
 
+  // Set by a development build's --ad-debugger before the services are made: the facade then
+  // starts with its debug panel on.
+  static inline bool debuggerAtStart = false;
   bool EnableDebugger() const { return enableDebugger; }
   void EnableDebugger(bool value);
 
