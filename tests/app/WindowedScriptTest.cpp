@@ -166,6 +166,23 @@ TEST_F(WindowedScriptTest, TheScriptPlaysInTheWindowAndItsPicturesShowEachMoment
 
 // A screenshot draws one frame; where the headless run has that frame plainly, every print is the
 // same. (No touches here: the headless screen is not the window's size.)
+// The first scene is built once the window is open, so its screen-size rules see the window
+// and not the default 1920x1080: the play canvas follows the height on wide screens only.
+TEST_F(WindowedScriptTest, TheFirstSceneIsBuiltForTheWindowsSize) {
+  const struct {
+    const char* size;
+    const char* match;
+  } cases[] = {{"1920x1600", "{\"value\":0}"}, {"2400x1080", "{\"value\":0.8}"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const GameRun r = Game(std::string("--scene GamePlay --windowed ") + c.size,
+                           {"frames 3", "print value CanvasScaler.matchWidthOrHeight@Canvas"});
+    if (!HasDisplay(r)) return;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(c.match), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(WindowedScriptTest, ItsPrintsAreTheHeadlessRunsPrints) {
   struct Case {
     const char* args;

@@ -8,6 +8,9 @@
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
+// Its SSE2 path passes shift counts GCC folds into immediates only when optimizing; the debug
+// sanitizer build does not, and the scalar path decodes the same pixels.
+#define STBI_NO_SIMD
 #include <stb_image.h>
 
 #include "platform/engine/render/RenderSystem.h"
