@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/RunCommand.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,14 +36,10 @@ GameRun RunGame(const fs::path& content, const fs::path& data, const std::string
                           scriptFile.string() + " 2>&1";
   GameRun r;
   const auto start = std::chrono::steady_clock::now();
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = pclose(p);
+  const kctest::CommandRun run = kctest::RunCommand(cmd);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.exitCode = run.exitCode;
+  r.out = run.out;
   return r;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/joystick/Joystick.h"
 #include "tests/app/DriverTestScene.h"
 #include "tests/support/LogLines.h"
+#include "tests/support/RunCommand.h"
 
 namespace {
 
@@ -194,15 +195,8 @@ struct ProgramResult {
 
 ProgramResult RunProgram(const std::string& args) {
   std::string cmd = std::string(KC_GAME_EXE) + " " + args + " 2>&1";
-  ProgramResult r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  const kctest::CommandRun run = kctest::RunCommand(cmd);
+  return {run.exitCode, run.out};
 }
 
 class ProgramTest : public ::testing::Test {

@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/RunCommand.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,15 +28,8 @@ struct Result {
 
 Result Game(const std::string& args, const std::string& prefix = "") {
   const std::string cmd = fmt::format("{}{} {} 2>&1", prefix, KC_GAME_EXE, args);
-  Result r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  const kctest::CommandRun run = kctest::RunCommand(cmd);
+  return {run.exitCode, run.out};
 }
 
 std::string Bytes(const fs::path& p) {

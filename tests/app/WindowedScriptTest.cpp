@@ -19,6 +19,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
+#include "tests/support/RunCommand.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,14 +53,10 @@ class WindowedScriptTest : public ::testing::Test {
     std::string cmd = KC_GAME_EXE;
     cmd += " --data-dir " + (dir_ / "data").string();
     cmd += " --script " + script.string() + " " + args + " 2>" + errFile.string();
+    const kctest::CommandRun run = kctest::RunCommand(cmd);
     GameRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n = 0;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.exitCode = run.exitCode;
+    r.out = run.out;
     std::stringstream ss;
     ss << std::ifstream(errFile).rdbuf();
     r.err = ss.str();

@@ -17,6 +17,7 @@
 #include "platform/engine/content/Content.h"
 #include "platform/engine/ui/Button.h"
 #include "tests/play/PlayFixture.h"
+#include "tests/support/RunCommand.h"
 
 namespace game::testing {
 namespace {
@@ -376,16 +377,10 @@ TEST(GamePlayScenarioTest, ScriptsGiveTheirExpectedLines) {
     std::string cmd = std::string(KC_GAME_EXE) + " --headless --scene GamePlay --data-dir " +
                       data.string() + " --script " +
                       (scripts / (std::string(name) + ".script")).string() + " 2>/dev/null";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int status = pclose(p);
+    const kctest::CommandRun run = kctest::RunCommand(cmd);
     std::filesystem::remove_all(data);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(PlayLines(out), PlayLines(ReadFile(scripts / (std::string(name) + ".expected"))));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(PlayLines(run.out), PlayLines(ReadFile(scripts / (std::string(name) + ".expected"))));
   }
 }
 

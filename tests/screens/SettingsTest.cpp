@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/RunCommand.h"
+
 namespace game {
 namespace {
 
@@ -25,14 +27,10 @@ GameRun Play(const std::filesystem::path& data, const std::string& scene,
   std::string cmd = KC_GAME_EXE;
   cmd += " --headless --data-dir " + data.string() + " --scene " + scene;
   cmd += " --script " + file.string() + " 2>/dev/null";
+  const kctest::CommandRun run = kctest::RunCommand(cmd);
   GameRun r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = run.out;
+  r.code = run.exitCode;
   std::filesystem::remove(file);
   return r;
 }

@@ -15,6 +15,7 @@
 #include <stb_image.h>
 
 #include "app/CommandLine.h"
+#include "tests/support/RunCommand.h"
 
 namespace app {
 namespace {
@@ -91,14 +92,8 @@ GameRun RunGame(const std::string& args) {
   // Appended piece by piece: GCC 12 misreads std::string(literal) + "..." as an overflow.
   std::string cmd = KC_GAME_EXE;
   cmd += " " + args + " 2>&1";
-  GameRun r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 512> buf{};
-  while (fgets(buf.data(), static_cast<int>(buf.size()), p)) r.output += buf.data();
-  const int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  const kctest::CommandRun run = kctest::RunCommand(cmd);
+  return {run.exitCode, run.out};
 }
 
 class ScreenshotRunTest : public ::testing::Test {
