@@ -595,13 +595,19 @@ void BuildGamePlayScene(engine::Scene&) {
   pauseButton->GetComponent<engine::RectTransform>()->SetSizeDelta({130, 130});
   pauseButton->GetComponent<engine::Image>()->SetCornerRadius(65);
   ToCorner(*pauseButton->gameObject().GetComponent<engine::RectTransform>(), {0, 1}, {40, -30});
-  GameObject* playerControls = Make("PlayerControls", &canvas);
+  // The thumb controls stand in a holder of their own, which the panels hide. Three switches,
+  // each with one owner: the holder is the panels', each control panel the control mode's, the
+  // joystick the clock close-up's. A mode change under a panel, or a panel closing during the
+  // close-up, then leaves the others' choices as they were.
+  GameObject* thumbs = Make("Controls", &canvas);
+  thumbs->AddComponent<engine::RectTransform>()->Stretch();
+  GameObject* playerControls = Make("PlayerControls", &thumbs->transform());
   playerControls->AddComponent<engine::RectTransform>()->Stretch();
   player->joystick = joystick::Joystick::Create(playerControls->transform(), {260, 260});
   ui->playerControlPanel = playerControls;
-  ui->bikeControlPanel = carkit::DrivePanel::Create(canvas, "BikeControls");
+  ui->bikeControlPanel = carkit::DrivePanel::Create(thumbs->transform(), "BikeControls");
   ui->bikeControlPanel->SetActive(false);
-  ui->carControlPanel = carkit::DrivePanel::Create(canvas, "CarControls");
+  ui->carControlPanel = carkit::DrivePanel::Create(thumbs->transform(), "CarControls");
   ui->carControlPanel->SetActive(false);
   // The panels' buttons drive the vehicles: the bikes' panel the two motorbikes, the other the
   // vans.
@@ -642,8 +648,9 @@ void BuildGamePlayScene(engine::Scene&) {
   guide->targetPin = MapIcon(*map->landmarkLayer, "TargetPin", kMapPinSprite, {46, 46}, {0.5f, 0});
   ui->navigator = guide;
 
-  // The HUD's own buttons, hidden under every panel.
-  const std::vector<engine::Ref<GameObject>> hudButtons = {&pauseButton->gameObject()};
+  // The HUD's own buttons and the thumb controls, hidden under every panel: its shade takes
+  // their touches, and dimmed they would still read as usable.
+  const std::vector<engine::Ref<GameObject>> hudButtons = {&pauseButton->gameObject(), thumbs};
   const Color kCardCream = Color::Hex(0xfff3e0), kBandBrown = Color::Hex(0x8a4b2a);
   GameObject* alert = Card(canvas, "AlertPanel", {1100, 640}, -20, kCardCream, kBandBrown,
                            "Level Objective", hudButtons);
@@ -722,7 +729,9 @@ void BuildGamePlayScene(engine::Scene&) {
       Iconed(PlainButton(hud->transform(), "EarnCoinsButton", "+50", {}), icons::kCoin);
   openEarn->GetComponent<engine::RectTransform>()->SetSizeDelta({220, 110});
   ToCorner(*openEarn->gameObject().GetComponent<engine::RectTransform>(), {0, 1}, {40, -170});
-  for (GameObject* panel : {alert, pause, failed, complete, gameComplete})
+  // The offer covers the level as the other panels do.
+  earn->AddComponent<HudCover>()->hidden = hudButtons;
+  for (GameObject* panel : {alert, pause, failed, complete, gameComplete, earn})
     panel->GetComponent<HudCover>()->hidden.push_back(&openEarn->gameObject());
   engine::Ref<GameObject> earnPanel = earn;
   openEarn->onClick.Add(earn, "open", [earnPanel] {
@@ -759,6 +768,9 @@ void BuildGamePlayScene(engine::Scene&) {
 
   // The wait dialog the menus use, with its shade and its round cross.
   RewardAdWait* dialog = MenuSceneKit::AdWait(canvas);
+  auto* waitCover = dialog->gameObject().AddComponent<HudCover>();
+  waitCover->hidden = hudButtons;
+  waitCover->hidden.push_back(&openEarn->gameObject());
 
   // Over the pause panel that opens it.
   SettingsPanel* settingsPanel = MenuSceneKit::Settings(canvas);

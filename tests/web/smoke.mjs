@@ -168,7 +168,7 @@ async function main() {
     await sleep(1000);
     const before = await print(page, "where Cook");
     const still = await shot(page, "7-level");
-    const stick = await centre(page, "Canvas/PlayerControls/Joystick");
+    const stick = await centre(page, "Canvas/Controls/PlayerControls/Joystick");
     check(stick.active, "the joystick shows on foot");
     await page.touch("touchStart", stick.x, stick.y, 7);
     for (let i = 1; i <= 8; i++) {

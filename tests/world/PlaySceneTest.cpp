@@ -3,12 +3,14 @@
 #include "game/play/Reach.h"
 #include "game/scenes/GamePlayScene.h"
 #include "game/screens/PanelEffects.h"
+#include "game/screens/RewardAdWait.h"
 #include "game/services/TaskHandler.h"
 #include "platform/engine/core/Screen.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/RectTransform.h"
 #include "platform/engine/ui/Text.h"
+#include "platform/engine/ui/UISystem.h"
 #include "platform/joystick/Joystick.h"
 #include "tests/world/WorldFixture.h"
 
@@ -33,6 +35,23 @@ class PlaySceneTest : public WorldTest {
     if (!engine_->LoadScene("GamePlay")) return nullptr;
     Frames(5, 0.25);
     return game::GameManager::Instance();
+  }
+  // Past the order's panel, on foot.
+  game::GameManager* PlayOnFoot(int vehicle) {
+    game::GameManager* gm = Play(vehicle);
+    if (!gm) return nullptr;
+    for (int i = 0; i < 600 && !gm->uiManager->alertPanel->activeSelf(); ++i) Frames(1);
+    gm->DismissDescriptionPanel();
+    Frames(2);
+    return gm;
+  }
+  // Whether anything of the object reaches the screen this frame.
+  bool Drawn(const GameObject* object) {
+    for (const auto& item : engine_->System<engine::UISystem>().DrawList())
+      if (item.graphic->transform().IsChildOf(&object->transform()) ||
+          &item.graphic->transform() == &object->transform())
+        return true;
+    return false;
   }
 };
 
@@ -155,7 +174,7 @@ TEST_F(PlaySceneTest, TheOnScreenPedalAndSteeringDriveTheMountedVehicle) {
     gm->settingManager->SetCamera(gm->vehicleController->GetVehicleControls());
     Frames(2);
     GameObject* vehicle = gm->vehicleController->currentVehicle.get();
-    GameObject* panelObject = engine_->FindByPath(std::string("Canvas/") + c.panel);
+    GameObject* panelObject = engine_->FindByPath(std::string("Canvas/Controls/") + c.panel);
     ASSERT_TRUE(panelObject && panelObject->activeInHierarchy());
     Transform* panel = &panelObject->transform();
     const Vector3 start = vehicle->transform().position();
@@ -266,6 +285,88 @@ TEST_F(PlaySceneTest, PanelsHideTheHudButtonsKeepTheTimerOnTopAndAWinCelebrates)
   for (int i = 0; i < complete->transform().childCount(); ++i)
     left += complete->transform().GetChild(i)->gameObject().name == "Confetti";
   EXPECT_EQ(left, 0);
+}
+
+TEST_F(PlaySceneTest, TheThumbControlsHideUnderEveryPanelAndComeBackInTheModeOfTheMoment) {
+  game::GameManager* gm = PlayOnFoot(0);
+  ASSERT_NE(gm, nullptr);
+  game::UIManager& ui = *gm->uiManager;
+  GameObject* stick = &gm->playerController->joystick->gameObject();
+  GameObject* bike = ui.bikeControlPanel.get();
+  GameObject* pauseButton = engine_->FindByPath("Canvas/HUD/PauseButton");
+  ASSERT_TRUE(pauseButton);
+  ASSERT_TRUE(Drawn(stick)) << "the joystick shows on foot";
+
+  struct Case {
+    const char* name;
+    GameObject* panel;
+  };
+  const Case panels[] = {{"order", ui.alertPanel.get()},
+                         {"pause", ui.pausePanel.get()},
+                         {"failure", ui.levelFailedPanel.get()},
+                         {"level complete", ui.levelCompletePanel.get()},
+                         {"game complete", ui.gameCompletePanel.get()},
+                         {"offer", ui.earnCoinPanel.get()},
+                         {"ad wait", &gm->loadAds->gameObject()}};
+  for (const Case& c : panels) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.panel, nullptr);
+    c.panel->SetActive(true);
+    Frames(1);
+    EXPECT_FALSE(Drawn(stick));
+    EXPECT_FALSE(pauseButton->activeInHierarchy());
+    c.panel->SetActive(false);
+    Frames(1);
+    EXPECT_TRUE(Drawn(stick)) << "back when the panel closes";
+    EXPECT_TRUE(pauseButton->activeInHierarchy());
+  }
+
+  // The mode changes under a panel: nothing shows until it closes, then the new mode's controls.
+  ui.pausePanel->SetActive(true);
+  gm->vehicleController->SetVehicle(true);
+  gm->settingManager->SetCamera(gm->vehicleController->GetVehicleControls());
+  Frames(1);
+  EXPECT_FALSE(Drawn(bike));
+  EXPECT_FALSE(Drawn(stick));
+  ui.pausePanel->SetActive(false);
+  Frames(1);
+  EXPECT_TRUE(Drawn(bike));
+  EXPECT_FALSE(Drawn(stick)) << "no joystick while riding";
+  // And back on foot under two stacked panels, shown only when the last one closes.
+  ui.levelCompletePanel->SetActive(true);
+  ui.pausePanel->SetActive(true);
+  gm->settingManager->SetCamera(Controls::PLAYER);
+  ui.levelCompletePanel->SetActive(false);
+  Frames(1);
+  EXPECT_FALSE(Drawn(stick));
+  ui.pausePanel->SetActive(false);
+  Frames(1);
+  EXPECT_TRUE(Drawn(stick));
+  EXPECT_FALSE(Drawn(bike));
+
+  // A panel opening and closing during the clock close-up leaves the joystick to the close-up.
+  gm->settingManager->SetClockCamera(true);
+  Frames(1);
+  EXPECT_FALSE(Drawn(stick)) << "no joystick over the clock";
+  ui.pausePanel->SetActive(true);
+  Frames(1);
+  ui.pausePanel->SetActive(false);
+  Frames(1);
+  EXPECT_FALSE(Drawn(stick)) << "still the close-up";
+  gm->settingManager->SetClockCamera(false);
+  Frames(1);
+  EXPECT_TRUE(Drawn(stick));
+
+  // A scripted hold, as the driver and the autopilot give, outlasts a panel.
+  joystick::Joystick* hold = gm->playerController->joystick.get();
+  hold->SetScriptedHold(0, 1);
+  ui.pausePanel->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(hold->Vertical(), 0) << "nothing steers under the panel";
+  ui.pausePanel->SetActive(false);
+  Frames(1);
+  EXPECT_EQ(hold->Vertical(), 1);
+  hold->ReleaseScriptedHold();
 }
 
 }  // namespace
