@@ -556,7 +556,11 @@ void BuildGamePlayScene(engine::Scene&) {
   GameObject* hud = Make("HUD", &canvas);
   hud->AddComponent<engine::RectTransform>()->Stretch();
   // The timer on its plate, which reads over sky and walls alike and turns urgent at the end.
-  engine::RectTransform* timerPlate = Rect(hud->transform(), "TimerPlate", {0, 470}, {330, 116});
+  // Held to the top edge: placed from the centre, a wide phone's shorter canvas pushed its top
+  // off the screen. Close to the edge, so it stays clear of the panels' title bars, which rise
+  // on those phones; the beat swells it downwards from there.
+  engine::RectTransform* timerPlate = Rect(hud->transform(), "TimerPlate", {}, {330, 116});
+  ToCorner(*timerPlate, {0.5f, 1}, {0, -12});
   auto* plateImage = timerPlate->gameObject().AddComponent<engine::Image>();
   plateImage->SetColor(TimerPlate::kCalm);
   plateImage->SetCornerRadius(36);

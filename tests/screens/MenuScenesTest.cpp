@@ -45,6 +45,15 @@ TEST_F(MenuScenesTest, EverySceneBuildsWithItsBindingsAndNoError) {
   EXPECT_TRUE(log.At(engine::LogLevel::Error).empty()) << log.At(engine::LogLevel::Error).front();
 }
 
+// Adds the rectangle to `out` when a corner of it lies off a w x h screen.
+void CollectIfCut(const engine::RectTransform& rt, int w, int h, std::vector<std::string>& out) {
+  for (const engine::Vector3& c : rt.worldCorners())
+    if (c.x < -0.5f || c.y < -0.5f || c.x > w + 0.5f || c.y > h + 0.5f) {
+      out.push_back(fmt::format("{} at ({:.0f}, {:.0f})", rt.gameObject().name, c.x, c.y));
+      return;
+    }
+}
+
 // Counts every button a screen shows and lists those, outside scrolled lists (whose mask cuts them
 // on purpose), whose rectangle is not wholly on the screen.
 int CollectCutButtons(const engine::Transform& t, int w, int h, std::vector<std::string>& out) {
@@ -54,17 +63,13 @@ int CollectCutButtons(const engine::Transform& t, int w, int h, std::vector<std:
   if (go.GetComponent<engine::Button>())
     if (const auto* rt = go.GetComponent<engine::RectTransform>()) {
       ++seen;
-      for (const engine::Vector3& c : rt->worldCorners())
-        if (c.x < -0.5f || c.y < -0.5f || c.x > w + 0.5f || c.y > h + 0.5f) {
-          out.push_back(fmt::format("{} at ({:.0f}, {:.0f})", go.name, c.x, c.y));
-          break;
-        }
+      CollectIfCut(*rt, w, h, out);
     }
   for (int i = 0; i < t.childCount(); ++i) seen += CollectCutButtons(*t.GetChild(i), w, h, out);
   return seen;
 }
 
-TEST_F(MenuScenesTest, EveryButtonOfEveryScreenIsWholeOnPhoneAndTabletScreens) {
+TEST_F(MenuScenesTest, EveryButtonOfEveryScreenAndTheTimerPlateAreWholeOnPhoneAndTabletScreens) {
   struct Size {
     int w, h;
   };
@@ -81,6 +86,13 @@ TEST_F(MenuScenesTest, EveryButtonOfEveryScreenIsWholeOnPhoneAndTabletScreens) {
       std::vector<std::string> cut;
       // The screen's own buttons were found, so an empty list means they fit.
       EXPECT_GE(CollectCutButtons(canvas->transform(), size.w, size.h, cut), 2);
+      // Not a button, but read all through a level, so a cut edge shows all the time.
+      if (std::string(name) == "GamePlay") {
+        engine::GameObject* plate = engine_->FindByPath("Canvas/TimerLayer/TimerPlate");
+        ASSERT_NE(plate, nullptr);
+        ASSERT_TRUE(plate->activeInHierarchy());
+        CollectIfCut(*plate->GetComponent<engine::RectTransform>(), size.w, size.h, cut);
+      }
       EXPECT_TRUE(cut.empty()) << fmt::format("{}", fmt::join(cut, "; "));
     }
   }
