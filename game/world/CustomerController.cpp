@@ -11,6 +11,11 @@ void CustomerController::Describe(engine::TypeBuilder<CustomerController>& t) {
       .Field("lookAtPlayer", &CustomerController::lookAtPlayer);
 }
 
+void CustomerController::Awake() {
+  standing_ = transform().localRotation();
+  placed_ = true;
+}
+
 void CustomerController::Start() {
   animator = GetComponent<engine::Animator>();
 }
@@ -21,6 +26,12 @@ void CustomerController::LookAtPlayer(engine::Transform* player_) {
   // Asked before Start when the first level starts at once.
   if (!animator) animator = GetComponent<engine::Animator>();
   if (engine::Animator* a = animator.get()) a->SetBool("wave", lookAtPlayer);
+}
+
+void CustomerController::ResetHeading() {
+  LookAtPlayer(nullptr);
+  // One whose group has not shown yet has not woken, nor turned.
+  if (placed_) transform().SetLocalRotation(standing_);
 }
 
 void CustomerController::Update() {

@@ -18,7 +18,10 @@ class CustomerController : public engine::Behaviour {
  public:
   // With a transform the customer turns to it every frame and waves; with none it stops both.
   void LookAtPlayer(engine::Transform* player);
+  // Stops looking and faces the way he stood when the scene was made, as a fresh load finds him.
+  void ResetHeading();
 
+  void Awake() override;
   void Start() override;
   void Update() override;
 
@@ -28,6 +31,9 @@ class CustomerController : public engine::Behaviour {
   engine::Ref<engine::Transform> player;
   engine::Ref<engine::Animator> animator;
   bool lookAtPlayer = false;
+  // The placed heading, taken before he first turns.
+  engine::Quaternion standing_;
+  bool placed_ = false;
 };
 
 }  // namespace game

@@ -140,7 +140,7 @@ void GameModels::ResetCustomers() {
       engine::GameObject& customer = groups.GetChild(g)->GetChild(i)->gameObject();
       if (customer.transform().childCount() > 0)
         customer.transform().GetChild(0)->gameObject().SetActive(false);
-      if (auto* look = customer.GetComponent<CustomerController>()) look->LookAtPlayer(nullptr);
+      if (auto* look = customer.GetComponent<CustomerController>()) look->ResetHeading();
       if (auto* animator = customer.GetComponent<engine::Animator>())
         for (const char* layer : {"LeftHold", "RightHold"})
           if (int index = animator->GetLayerIndex(layer); index >= 0)

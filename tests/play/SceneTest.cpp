@@ -191,7 +191,8 @@ TEST_F(GamePlaySceneTest, BuiltSceneLoadsTheFirstLevelAndItsButtonsReachTheContr
 
 // What a player could tell apart between two moments of the play scene: which objects show,
 // which components run, the bodies' locks, the engine sound, the particles, where the cook,
-// the vehicles and the food box stand, the hold pose, the control and camera flags.
+// the vehicles and the food box stand and which way they and the customers face, the hold pose,
+// the control and camera flags.
 class RestartTest : public PlayTest {
  protected:
   void LoadPlayScene(int level) {
@@ -243,10 +244,23 @@ class RestartTest : public PlayTest {
     EXPECT_NE(gm, nullptr);
     if (!gm) return out;
     out["cook.position"] = Round(gm->gameModels->player->transform().position());
+    out["cook.heading"] = Round(gm->gameModels->player->transform().forward());
     out["cook.parent"] = gm->gameModels->player->transform().parent() ? "vehicle" : "none";
     out["foodBox.position"] = Round(gm->gameModels->foodBox->transform().position());
+    out["foodBox.heading"] = Round(gm->gameModels->foodBox->transform().forward());
     for (const auto& v : gm->gameModels->vehicles)
-      if (v) out[v->name + ".position"] = Round(v->transform().position());
+      if (v) {
+        out[v->name + ".position"] = Round(v->transform().position());
+        out[v->name + ".heading"] = Round(v->transform().forward());
+      }
+    // Customers turn to watch the cook come; every level's, since Next shows another group.
+    engine::Transform& groups = gm->gameModels->customers->transform();
+    for (int g = 0; g < groups.childCount(); ++g)
+      for (int i = 0; i < groups.GetChild(g)->childCount(); ++i) {
+        engine::Transform& customer = *groups.GetChild(g)->GetChild(i);
+        out[groups.GetChild(g)->gameObject().name + "/" + customer.gameObject().name + ".heading"] =
+            Round(customer.forward());
+      }
     out["allowPlayerControls"] = gm->settingManager->allowPlayerControls ? "yes" : "no";
     out["allowWalk"] = gm->playerController->allowWalk ? "yes" : "no";
     out["levelFailed"] = gm->levelManager->levelFailed ? "yes" : "no";
