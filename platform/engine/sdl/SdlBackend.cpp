@@ -7,6 +7,12 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <vector>
+#endif
 
 #include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/content/Prefab.h"
@@ -150,6 +156,29 @@ bool MapAxis(Uint8 a, Sint16 raw, GamepadAxis* out, float* value) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+// Sanitizer builds only. The GL driver keeps a few blocks in its own globals until exit, and GLX
+// dlclose()s it (Mesa's swrast_dri.so, for one) when SDL closes the display, before
+// LeakSanitizer looks: those blocks then hang off nothing and their stacks name no library, so
+// they read as leaks that neither a reachability scan nor tools/lsan.supp can place. Every library
+// loaded by the time the context exists is kept mapped until exit instead, which leaves that
+// memory the driver's, held by the driver; a leak of the game's own still fails the run.
+void KeepLoadedLibrariesUntilExit() {
+  std::vector<std::string> loaded;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* names) {
+        if (info->dlpi_name && info->dlpi_name[0] != '\0')
+          static_cast<std::vector<std::string>*>(names)->emplace_back(info->dlpi_name);
+        return 0;
+      },
+      &loaded);
+  // Opened again outside the walk, which holds the loader's lock.
+  for (const std::string& name : loaded)
+    if (!dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+      Log::Info("asan build: {} may be unloaded before the leak check ({})", name, dlerror());
+}
+#endif
+
 }  // namespace
 
 SdlBackend::SdlBackend(Engine& engine, const Config& config) : engine_(engine), config_(config) {}
@@ -220,6 +249,9 @@ bool SdlBackend::Open(std::string* error) {
     *error = fmt::format("cannot create an OpenGL ES 3.0 context: {}", SDL_GetError());
     return false;
   }
+#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+  KeepLoadedLibrariesUntilExit();
+#endif
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   if (!version || std::strncmp(version, "OpenGL ES 3", 11) != 0) {
     *error = fmt::format("the context is \"{}\", not OpenGL ES 3", version ? version : "unknown");
