@@ -6,7 +6,8 @@
 //                                              level 1 of the play scene raced by the autopilot:
 //                                              walking in the kitchen, the clock close-up, the
 //                                              ride through the town
-//   kc-frames startup                          a player's start: boot scene, splash, main menu
+//   kc-frames startup                          a player's start: boot scene, splash, main menu,
+//                                              with sound on SDL's dummy device
 //   kc-frames simulate                         level 1 raced headless at 1/60 s a frame, to its
 //                                              end: how many times real time it runs
 //
@@ -39,6 +40,7 @@
 #include "game/scenes/SceneCatalog.h"
 #include "game/services/TaskHandler.h"
 #include "game/world/SettingManager.h"
+#include "platform/engine/audio/AudioSystem.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Log.h"
@@ -64,12 +66,15 @@ constexpr double kStep = 1.0 / 60.0;
 constexpr double kPlayStep = 1.0 / 30.0;
 constexpr int kPlayRideFrames = 400;
 
-std::unique_ptr<SdlBackend> OpenWindow(Engine& e) {
+// With sound, on SDL's dummy device (a bench machine has no sound card, and a player's start
+// makes the music as it would with one).
+std::unique_ptr<SdlBackend> OpenWindow(Engine& e, bool sound = false) {
+  if (sound) setenv("SDL_AUDIODRIVER", "dummy", 0);
   SdlBackend::Config config;
   config.width = 1280;
   config.height = 720;
   config.vsync = false;  // the work, not the display's rate
-  config.audio = false;
+  config.audio = sound;
   config.allowOffscreen = true;
   config.suspendOnFocusLoss = false;
   std::string error;
@@ -274,7 +279,7 @@ int RunPlay(double startMs, const std::string& shotPrefix, double step, int ride
 
 // As a player starts the game: the boot scene with its splash, the consent already answered,
 // until the first frame of the main menu is on screen. The splash's own delay is printed so that
-// it can be taken off.
+// it can be taken off. Sound is on, so that the music is made as for a player.
 int RunStartup(double startMs) {
   const std::filesystem::path data = FreshDataDir();
   Prefs::Install(PrefsStore::Open(data / kPrefsFileName));
@@ -284,8 +289,10 @@ int RunStartup(double startMs) {
   {
     Engine e;
     game::RegisterGameScenes(e);
-    auto backend = OpenWindow(e);
+    auto backend = OpenWindow(e, true);
     if (!backend) return 1;
+    if (!e.System<AudioSystem>().outputAttached())
+      std::fprintf(stderr, "kc-frames: no sound device, so no music is made\n");
     e.LoadScene(game::kBootScene);
     const double splashMs = static_cast<double>(game::MenuSettings::Get().loadingDelay) * 1000;
     for (int n = 0; n < 2000; ++n) {
