@@ -52,6 +52,11 @@ AudioManager* AudioManager::Make() {
   audio->menuClip = GameSounds::MenuTheme();
   audio->gamePlayClip = GameSounds::PlayTheme();
   audio->levelCompleteClip = GameSounds::LevelCompleteFanfare();
+  // With a sound device the tunes are made on a worker in the order they are heard, while the
+  // first screens are drawn; without one nothing ever reads them.
+  if (e.System<engine::AudioSystem>().outputAttached())
+    engine::AudioClip::PrepareInBackground(
+        {audio->menuClip, audio->gamePlayClip, audio->levelCompleteClip});
   ApplyVolumes();
   engine::Button::anyPressed = [](const engine::Button&) { SoundEffects::Play(Sfx::Button); };
   return audio;

@@ -104,7 +104,8 @@ void Accompaniment(MusicSequence& song, const std::vector<Chord>& chords, bool d
 
 std::shared_ptr<const AudioClip> Render(MusicSequence& song, const char* name, float peak) {
   song.peak = peak;
-  auto clip = song.Render(name);
+  // Made when first played: the first screen does not wait for half a minute of music.
+  auto clip = song.RenderLater(name);
   if (!clip) engine::Log::Error("GameSounds: \"{}\" could not be rendered", name);
   return clip;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The game's music and sound effects, composed in code with the engine's synthesizer. Each is
-// rendered once, on first use, and shared after that.
+// rendered once and shared after that: the effects on first use, the tunes' samples when first
+// needed (a sound device plays them, or something reads them).
 //
 // Levels are balanced by peak: the tunes stay at kMusicPeak and each effect at or below
 // kEffectPeak, so the music and as many effects as SoundEffects plays at once never reach full

@@ -1,7 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <mutex>
+#include <thread>
 
 #include "platform/engine/audio/AudioClip.h"
 #include "platform/engine/audio/MusicSequence.h"
@@ -145,6 +150,133 @@ TEST(MusicSequenceTest, RendersALoopWhoseTailsWrapToTheStart) {
   LogCapture log;
   tune.bpm = 0;
   EXPECT_EQ(tune.Render("none"), nullptr);
+  EXPECT_THAT(log.Errors(), ::testing::ElementsAre(HasSubstr("tempo 0")));
+}
+
+// A made-later clip of `frames` mono frames at `value`, counting the calls that make it.
+std::shared_ptr<const AudioClip> Counted(std::atomic<int>& calls, size_t frames, float value) {
+  return AudioClip::Later("later", frames, 1, [&calls, frames, value] {
+    ++calls;
+    return std::vector<float>(frames, value);
+  });
+}
+
+TEST(AudioClipTest, ALaterClipKnowsItsLengthAndIsMadeOnceByWhoeverFirstNeedsIt) {
+  std::atomic<int> calls{0};
+  auto clip = Counted(calls, 22050, 0.25f);
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->frames(), 22050u);
+  EXPECT_FLOAT_EQ(clip->length(), 0.5f);
+  EXPECT_FALSE(clip->ready());
+  EXPECT_EQ(calls, 0) << "nothing is made before it is needed";
+  // Several threads reading at once: one makes the samples, all read the same.
+  std::vector<std::thread> readers;
+  std::atomic<int> wrong{0};
+  for (int i = 0; i < 4; ++i)
+    readers.emplace_back([&] {
+      if (clip->data().size() != 22050u || clip->Sample(22049) != 0.25f) ++wrong;
+    });
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(clip->ready());
+  clip->Prepare();
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(AudioClipTest, ALaterClipWhoseSamplesComeOutWrongPlaysSilenceOfItsLength) {
+  struct Case {
+    std::vector<float> made;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{0.5f, 0.5f}, "2 samples were made for 3 frames of 1 channels"},
+      {{0.5f, 0.5f, 0.5f, 0.5f}, "4 samples were made for 3 frames"},
+      {{0.5f, INFINITY, 0.5f}, "sample 1 is not a finite number"},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    auto clip = AudioClip::Later("wrong", 3, 1, [made = c.made] { return made; });
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->data(), std::vector<float>(3, 0.0f)) << c.says;
+    EXPECT_THAT(log.Errors(), ::testing::ElementsAre(HasSubstr(c.says)));
+  }
+  LogCapture log;
+  EXPECT_EQ(AudioClip::Later("bad", 3, 3, [] { return std::vector<float>(9); }), nullptr);
+  EXPECT_EQ(AudioClip::Later("bad", 3, 1, nullptr), nullptr);
+  EXPECT_THAT(log.Errors(), ::testing::ElementsAre(HasSubstr("3 channels"),
+                                                   HasSubstr("nothing makes its samples")));
+}
+
+TEST(AudioClipTest, PrepareInBackgroundMakesTheClipsInTheirOrderOffTheCallersThread) {
+  std::mutex mutex;
+  std::vector<std::pair<int, std::thread::id>> made;
+  std::promise<void> second;
+  auto make = [&](int which) {
+    return AudioClip::Later("clip" + std::to_string(which), 10, 1, [&, which] {
+      {
+        std::lock_guard lock(mutex);
+        made.emplace_back(which, std::this_thread::get_id());
+      }
+      if (which == 2) second.set_value();
+      return std::vector<float>(10, 0.5f);
+    });
+  };
+  auto one = make(1), two = make(2);
+  std::future<void> done = second.get_future();
+  AudioClip::PrepareInBackground({one, two});
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "the worker never made the second clip";
+  // A clip already handed to a worker is not handed to another.
+  AudioClip::PrepareInBackground({one, two});
+  EXPECT_FLOAT_EQ(two->Sample(9), 0.5f);
+  EXPECT_FLOAT_EQ(one->Sample(9), 0.5f);
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0].first, 1);
+  EXPECT_EQ(made[1].first, 2);
+  EXPECT_NE(made[0].second, std::this_thread::get_id());
+  EXPECT_EQ(made[0].second, made[1].second) << "one worker for both";
+}
+
+TEST(MusicSequenceTest, ATuneRenderedLaterIsTheSameClipSampleForSample) {
+  MusicSequence tune;
+  tune.bpm = 150;
+  tune.beats = 4;
+  tune.peak = 0.4f;
+  MusicSequence::Track lead;
+  lead.wave = Wave::Square;
+  lead.envelope = {0.01f, 0.1f, 0.5f, 0.3f};
+  lead.pan = 0.3f;
+  lead.notes = {{0, 1, 60, 1}, {1.5f, 2, 67, 0.7f}, {3.5f, 1, 72, 1}};
+  MusicSequence::Track drum;
+  drum.wave = Wave::Noise;
+  drum.pitchSweep = -12;
+  drum.notes = {{0, 0.25f, 40, 1}, {2, 0.25f, 40, 1}};
+  tune.tracks = {lead, drum};
+  for (bool loop : {true, false}) {
+    for (int channels : {1, 2}) {
+      SCOPED_TRACE(::testing::Message() << "loop " << loop << ", channels " << channels);
+      tune.loop = loop;
+      auto now = tune.Render("now", channels);
+      auto later = tune.RenderLater("later", channels);
+      ASSERT_TRUE(now && later);
+      EXPECT_EQ(later->frames(), now->frames());
+      EXPECT_EQ(later->channels(), channels);
+      EXPECT_FALSE(later->ready());
+      EXPECT_EQ(later->data(), now->data());
+    }
+  }
+  // Made from the tune as it was: a change after asking does not reach the clip.
+  tune.loop = true;
+  auto later = tune.RenderLater("later");
+  const auto before = tune.Render("before");
+  tune.tracks.clear();
+  EXPECT_EQ(later->data(), before->data());
+
+  LogCapture log;
+  tune.bpm = 0;
+  EXPECT_EQ(tune.RenderLater("none"), nullptr);
   EXPECT_THAT(log.Errors(), ::testing::ElementsAre(HasSubstr("tempo 0")));
 }
 

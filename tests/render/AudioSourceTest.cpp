@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include "platform/engine/audio/AudioListener.h"
@@ -246,6 +248,39 @@ TEST_F(AudioSourceTest, WithADeviceTheMixerNotTheFrameMovesVoices) {
   audio().DetachOutput();
   Frames(6);
   EXPECT_NEAR(s->time(), 0.2f, 1e-4f);
+}
+
+TEST_F(AudioSourceTest, WithADeviceAVoiceWaitsAtItsStartForSamplesStillToBeMade) {
+  std::promise<std::thread::id> madeOn;
+  std::future<std::thread::id> made = madeOn.get_future();
+  auto clip = AudioClip::Later("tune", 44100, 1, [&madeOn] {
+    madeOn.set_value(std::this_thread::get_id());
+    return std::vector<float>(44100, 0.5f);
+  });
+  AudioSource* s = MakeSource(clip);
+  s->loop = true;
+  audio().AttachOutput(44100);
+  s->Play();
+  // The device's thread finds no samples yet: silence, and the voice stays at its start.
+  for (float v : MixNow(441)) ASSERT_EQ(v, 0);
+  EXPECT_FLOAT_EQ(s->time(), 0);
+  EXPECT_TRUE(s->isPlaying());
+  // The frame sees a playing voice whose samples are not there and has them made elsewhere.
+  Frames(1);
+  ASSERT_EQ(made.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "nothing made the samples";
+  EXPECT_NE(made.get(), std::this_thread::get_id());
+  clip->Prepare();  // waits for the worker to finish
+  auto out = MixNow(441);
+  EXPECT_NEAR(out[0], 0.5f, 1e-6f) << "the tune plays from its start";
+  EXPECT_NEAR(s->time(), 0.01f, 1e-5f);
+
+  // Mixed by hand, with no device, the samples are made on the spot.
+  auto other = AudioClip::Later("other", 100, 1, [] { return std::vector<float>(100, 0.25f); });
+  audio().DetachOutput();
+  s->SetClip(other);
+  s->Play();
+  EXPECT_NEAR(MixNow(10)[0], 0.25f, 1e-6f);
 }
 
 TEST_F(AudioSourceTest, MixingOnAnotherThreadWhileTheGamePlaysStaysConsistent) {

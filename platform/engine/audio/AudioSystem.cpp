@@ -109,9 +109,17 @@ void AudioSystem::AdvanceFrame() {
 }
 
 void AudioSystem::PushSettings() {
-  std::lock_guard lock(mutex_);
-  for (Voice& v : voices_)
-    if (v.owner) v.owner->Settle(v);
+  std::vector<std::shared_ptr<const AudioClip>> unmade;
+  {
+    std::lock_guard lock(mutex_);
+    for (Voice& v : voices_) {
+      if (v.owner) v.owner->Settle(v);
+      // A device plays only samples that are there; those still to be made are made off the
+      // game's thread, and the voice starts once they are.
+      if (outputRate_ != 0 && v.playing && v.clip && !v.clip->ready()) unmade.push_back(v.clip);
+    }
+  }
+  if (!unmade.empty()) AudioClip::PrepareInBackground(std::move(unmade));
 }
 
 void AudioSystem::Mix(float* out, int frames, int channels) {
@@ -124,6 +132,16 @@ void AudioSystem::Mix(float* out, int frames, int channels) {
   for (Voice& v : voices_) {
     if (!v.playing || v.paused || !v.clip || v.clip->frames() == 0) continue;
     const AudioClip& clip = *v.clip;
+    if (!clip.ready()) {
+      // A device's thread must not wait for samples being made: the voice holds where it is
+      // (its start) until they are there. Mixed by hand, on the game's thread, they are made.
+      if (outputRate_ != 0) continue;
+      clip.Prepare();
+    }
+    const float* samples = clip.data().data();
+    const auto at = [samples, &clip](size_t frame, int channel = 0) {
+      return samples[frame * static_cast<size_t>(clip.channels()) + static_cast<size_t>(channel)];
+    };
     const double step = clip.frequency() / rate * v.pitch;
     const float gain = v.mute ? 0.0f : v.volume * groups_[static_cast<int>(v.group)] * master_;
     if (gain <= 0) {
@@ -138,11 +156,11 @@ void AudioSystem::Mix(float* out, int frames, int channels) {
       const float f = static_cast<float>(v.position - static_cast<double>(i0));
       float* frame = out + static_cast<size_t>(i) * outChannels;
       if (clipChannels == 1) {
-        const float s = gain * (clip.Sample(i0) + (clip.Sample(i1) - clip.Sample(i0)) * f);
+        const float s = gain * (at(i0) + (at(i1) - at(i0)) * f);
         for (size_t c = 0; c < outChannels; ++c) frame[c] += s;
       } else {
-        const float l = gain * (clip.Sample(i0, 0) + (clip.Sample(i1, 0) - clip.Sample(i0, 0)) * f);
-        const float r = gain * (clip.Sample(i0, 1) + (clip.Sample(i1, 1) - clip.Sample(i0, 1)) * f);
+        const float l = gain * (at(i0, 0) + (at(i1, 0) - at(i0, 0)) * f);
+        const float r = gain * (at(i0, 1) + (at(i1, 1) - at(i0, 1)) * f);
         if (outChannels == 1) {
           frame[0] += 0.5f * (l + r);
         } else {

@@ -2,7 +2,8 @@
 // The engine's sound: the voices of every enabled AudioSource, the master and group volumes,
 // and the mixer that a sound device's callback calls. Without a device (headless runs) each
 // frame moves the voices on by the real time that passed, so playback state is the same to the
-// game either way.
+// game either way. With a device, a voice whose clip's samples are still to be made (see
+// AudioClip::Later) waits at its start while a worker makes them.
 //
 // Everything the mixer reads sits behind one mutex; the mixer holds it for one buffer, which
 // takes microseconds.

@@ -59,20 +59,24 @@ bool MusicSequence::ParseNotes(std::string_view text, float stepBeats, std::vect
   return true;
 }
 
-std::shared_ptr<const AudioClip> MusicSequence::Render(std::string name, int channels) const {
+bool MusicSequence::CanRender(const std::string& name, int channels) const {
   if (!(bpm > 0) || !(beats > 0)) {
     Log::Error("MusicSequence \"{}\": tempo {} bpm and length {} beats must be above 0", name, bpm,
                beats);
-    return nullptr;
+    return false;
   }
   if (channels != 1 && channels != 2) {
     Log::Error("MusicSequence \"{}\": {} channels; render 1 or 2", name, channels);
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+size_t MusicSequence::FrameCount() const {
   const int rate = AudioClip::kSampleRate;
   const double secondsPerBeat = 60.0 / bpm;
   size_t total = static_cast<size_t>(std::llround(seconds() * rate));
-  if (total == 0) return AudioClip::Create(std::move(name), {}, channels);
+  if (total == 0) return 0;
   if (!loop)
     for (const Track& track : tracks)
       for (const Note& note : track.notes)
@@ -81,6 +85,14 @@ std::shared_ptr<const AudioClip> MusicSequence::Render(std::string name, int cha
             static_cast<size_t>(std::llround(
                 ((note.beat + note.length) * secondsPerBeat + track.envelope.release) * rate)) +
                 1);
+  return total;
+}
+
+std::vector<float> MusicSequence::Samples(int channels) const {
+  const int rate = AudioClip::kSampleRate;
+  const double secondsPerBeat = 60.0 / bpm;
+  const size_t total = FrameCount();
+  if (total == 0) return {};
   const size_t ch = static_cast<size_t>(channels);
   std::vector<float> out(total * ch);
   for (const Track& track : tracks) {
@@ -117,7 +129,18 @@ std::shared_ptr<const AudioClip> MusicSequence::Render(std::string name, int cha
   const float target = peak > 0 ? std::min(peak, 0.98f) : std::min(loudest, 0.98f);
   if (loudest > 0 && loudest != target)
     for (float& s : out) s *= target / loudest;
-  return AudioClip::Create(std::move(name), std::move(out), channels);
+  return out;
+}
+
+std::shared_ptr<const AudioClip> MusicSequence::Render(std::string name, int channels) const {
+  if (!CanRender(name, channels)) return nullptr;
+  return AudioClip::Create(std::move(name), Samples(channels), channels);
+}
+
+std::shared_ptr<const AudioClip> MusicSequence::RenderLater(std::string name, int channels) const {
+  if (!CanRender(name, channels)) return nullptr;
+  return AudioClip::Later(std::move(name), FrameCount(), channels,
+                          [tune = *this, channels] { return tune.Samples(channels); });
 }
 
 }  // namespace engine

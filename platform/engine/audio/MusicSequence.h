@@ -48,6 +48,14 @@ struct MusicSequence {
 
   // Null (and an error) for a tempo or length not above 0.
   std::shared_ptr<const AudioClip> Render(std::string name, int channels = 2) const;
+  // The same clip with its samples made when first needed (see AudioClip::Later), from a copy
+  // of the tune as it is now.
+  std::shared_ptr<const AudioClip> RenderLater(std::string name, int channels = 2) const;
+
+ private:
+  bool CanRender(const std::string& name, int channels) const;
+  size_t FrameCount() const;
+  std::vector<float> Samples(int channels) const;
 };
 
 }  // namespace engine
