@@ -10,6 +10,25 @@ namespace navigator {
 
 using engine::Vector2;
 
+void KeepAnchors(engine::RectTransform& rt, Vector2 both) {
+  if (!(rt.anchorMin() == both && rt.anchorMax() == both)) rt.SetAnchors(both, both);
+}
+
+void KeepPivot(engine::RectTransform& rt, Vector2 pivot) {
+  if (!(rt.pivot() == pivot)) rt.SetPivot(pivot);
+}
+
+void KeepSizeDelta(engine::RectTransform& rt, Vector2 size) {
+  if (!(rt.sizeDelta() == size)) rt.SetSizeDelta(size);
+}
+
+void KeepLocalRotation(engine::Transform& t, engine::Quaternion q) {
+  // As the transform keeps it.
+  const engine::Quaternion n = q.Normalized();
+  const engine::Quaternion now = t.localRotation();
+  if (now.x != n.x || now.y != n.y || now.z != n.z || now.w != n.w) t.SetLocalRotation(q);
+}
+
 engine::GameObject* LinePool::Segment(engine::RectTransform& parent, size_t i) {
   if (i < segments_.size())
     if (engine::GameObject* go = segments_[i].get()) return go;
@@ -49,12 +68,13 @@ void LinePool::Draw(engine::RectTransform& parent, const std::vector<Vector2>& p
     engine::GameObject* go = Segment(parent, used++);
     auto* rt = go->GetComponent<engine::RectTransform>();
     // Anchored at the parent's pivot, so that anchored positions are the parent's own space.
-    rt->SetAnchors(parent.pivot(), parent.pivot());
-    rt->SetPivot({0, 0.5f});
-    rt->SetSizeDelta({length + width * 0.5f, width});
+    KeepAnchors(*rt, parent.pivot());
+    KeepPivot(*rt, {0, 0.5f});
+    KeepSizeDelta(*rt, {length + width * 0.5f, width});
     rt->SetAnchoredPosition(a);
-    go->transform().SetLocalRotation(engine::Quaternion::AngleAxis(
-        std::atan2(d.y, d.x) * engine::kRad2Deg, engine::Vector3::forward()));
+    KeepLocalRotation(go->transform(),
+                      engine::Quaternion::AngleAxis(std::atan2(d.y, d.x) * engine::kRad2Deg,
+                                                    engine::Vector3::forward()));
     go->GetComponent<engine::Image>()->SetColor(colour);
     if (!go->activeSelf()) go->SetActive(true);
   }

@@ -16,6 +16,14 @@ class RectTransform;
 
 namespace navigator {
 
+// Each of a rectangle's setters lays it out again, up through its parents, even to the value
+// it already has; the map sets hundreds of lines and blocks a frame, so these set only what
+// differs. The rectangle ends as the setter would leave it.
+void KeepAnchors(engine::RectTransform& rt, engine::Vector2 both);
+void KeepPivot(engine::RectTransform& rt, engine::Vector2 pivot);
+void KeepSizeDelta(engine::RectTransform& rt, engine::Vector2 size);
+void KeepLocalRotation(engine::Transform& t, engine::Quaternion q);
+
 class LinePool {
  public:
   explicit LinePool(std::string name) : name_(std::move(name)) {}

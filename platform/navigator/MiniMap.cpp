@@ -55,13 +55,15 @@ PlayerMarker* MiniMap::Marker() {
   if (m && !m->isDestroyPending()) return m;
   // The one we had is gone (or going): whoever carries a marker now is followed.
   m = nullptr;
-  for (engine::GameObject* root : engine::Engine::Current().AllRoots()) {
-    for (PlayerMarker* candidate : root->GetComponentsInChildren<PlayerMarker>(false))
-      if (candidate->isActiveAndEnabled() && !candidate->isDestroyPending()) {
-        m = candidate;
-        break;
-      }
-    if (m) break;
+  if (PlayerMarker::count() > 0) {
+    for (engine::GameObject* root : engine::Engine::Current().AllRoots()) {
+      for (PlayerMarker* candidate : root->GetComponentsInChildren<PlayerMarker>(false))
+        if (candidate->isActiveAndEnabled() && !candidate->isDestroyPending()) {
+          m = candidate;
+          break;
+        }
+      if (m) break;
+    }
   }
   marker_ = m;
   return m;
@@ -72,22 +74,41 @@ engine::GameObject* MiniMap::following() {
   return m ? &m->gameObject() : nullptr;
 }
 
-Vector2 MiniMap::WorldToMap(Vector3 world) const {
+MiniMap::View MiniMap::CurrentView() const {
   float span = worldSpan;
   if (!(span > 0)) span = 100;
   const auto* rt = GetComponent<engine::RectTransform>();
-  const engine::Rect r = rt ? rt->rect() : engine::Rect{-50, -50, 100, 100};
-  const float scale = r.width / span;
+  View v;
+  v.rect = rt ? rt->rect() : engine::Rect{-50, -50, 100, 100};
+  v.middle = v.rect.center();
+  v.scale = v.rect.width / span;
+  if (rotateWithMarker) {
+    const float a = heading_ * engine::kDeg2Rad;
+    v.cos = std::cos(a);
+    v.sin = std::sin(a);
+  }
+  return v;
+}
+
+Vector2 MiniMap::ToMap(const View& v, Vector3 world) const {
   float dx = world.x - center_.x, dz = world.z - center_.z;
   if (rotateWithMarker) {
     // Turning the world by minus the heading puts the followed object's forward up.
-    const float a = heading_ * engine::kDeg2Rad;
-    const float c = std::cos(a), s = std::sin(a);
-    const float rx = dx * c - dz * s, rz = dx * s + dz * c;
+    const float rx = dx * v.cos - dz * v.sin, rz = dx * v.sin + dz * v.cos;
     dx = rx;
     dz = rz;
   }
-  return r.center() + Vector2{dx, dz} * scale;
+  return v.middle + Vector2{dx, dz} * v.scale;
+}
+
+Vector2 MiniMap::WorldToMap(Vector3 world) const {
+  return ToMap(CurrentView(), world);
+}
+
+void MiniMap::WorldToMap(const std::vector<Vector3>& world, std::vector<Vector2>* out) const {
+  out->clear();
+  const View view = CurrentView();
+  for (const Vector3& p : world) out->push_back(ToMap(view, p));
 }
 
 float MiniMap::Scale() const {
@@ -118,6 +139,7 @@ void MiniMap::Refresh() {
     if (f.x * f.x + f.z * f.z > 1e-8f) heading_ = std::atan2(f.x, f.z) * engine::kRad2Deg;
   }
   const auto* rt = GetComponent<engine::RectTransform>();
+  const View view = CurrentView();
   // The layers cover the map with its pivot, so that their own space is the map's.
   for (engine::Ref<engine::RectTransform>* layer :
        {&blockLayer, &roadLayer, &routeEdgeLayer, &routeLayer, &landmarkLayer})
@@ -126,29 +148,29 @@ void MiniMap::Refresh() {
   if (engine::RectTransform* icon = markerIcon.get()) {
     icon->SetAnchors(rt ? rt->pivot() : Vector2{0.5f, 0.5f},
                      rt ? rt->pivot() : Vector2{0.5f, 0.5f});
-    icon->SetAnchoredPosition(WorldToMap(center_));
+    icon->SetAnchoredPosition(ToMap(view, center_));
     const float turn = rotateWithMarker ? 0 : -heading_;
     icon->transform().SetLocalRotation(engine::Quaternion::AngleAxis(turn, Vector3::forward()));
   }
-  DrawBlocks();
-  DrawRoads();
-  PlaceLandmarks();
+  DrawBlocks(view);
+  DrawRoads(view);
+  PlaceLandmarks(view);
 }
 
-void MiniMap::DrawBlocks() {
+void MiniMap::DrawBlocks(const View& view) {
   engine::RectTransform* layer = blockLayer.get();
   const auto* rt = GetComponent<engine::RectTransform>();
   if (!layer || !rt) return;
-  const float scale = Scale();
+  const float scale = view.scale;
   if (center_ == blocksCentre_ && heading_ == blocksHeading_ && scale == blocksScale_) return;
   blocksCentre_ = center_;
   blocksHeading_ = heading_;
   blocksScale_ = scale;
-  const engine::Rect r = rt->rect();
+  const engine::Rect r = view.rect;
   const float reach = std::max(r.width, r.height) * 0.75f;
   size_t used = 0;
   for (const Block& b : blocks) {
-    const Vector2 at = WorldToMap(b.centre);
+    const Vector2 at = ToMap(view, b.centre);
     const Vector2 size = b.size * scale;
     if ((at - r.center()).Length() > reach + std::max(size.x, size.y)) continue;
     if (used == blockImages_.size()) blockImages_.emplace_back();
@@ -162,14 +184,15 @@ void MiniMap::DrawBlocks() {
     }
     ++used;
     auto* image = go->GetComponent<engine::RectTransform>();
-    image->SetAnchors(rt->pivot(), rt->pivot());
-    image->SetSizeDelta(size);
+    KeepAnchors(*image, rt->pivot());
+    KeepSizeDelta(*image, size);
     image->SetAnchoredPosition(at);
     // The block's own x axis, as the map shows it.
     const float yaw = b.yaw * engine::kDeg2Rad;
-    const Vector2 across = WorldToMap(b.centre + Vector3{std::cos(yaw), 0, -std::sin(yaw)}) - at;
-    go->transform().SetLocalRotation(engine::Quaternion::AngleAxis(
-        std::atan2(across.y, across.x) * engine::kRad2Deg, Vector3::forward()));
+    const Vector2 across = ToMap(view, b.centre + Vector3{std::cos(yaw), 0, -std::sin(yaw)}) - at;
+    KeepLocalRotation(go->transform(),
+                      engine::Quaternion::AngleAxis(
+                          std::atan2(across.y, across.x) * engine::kRad2Deg, Vector3::forward()));
     go->GetComponent<engine::Image>()->SetColor(blockColour);
     if (!go->activeSelf()) go->SetActive(true);
   }
@@ -179,21 +202,21 @@ void MiniMap::DrawBlocks() {
       go->SetActive(false);
 }
 
-void MiniMap::PlaceLandmarks() {
+void MiniMap::PlaceLandmarks(const View& view) {
   const auto* rt = GetComponent<engine::RectTransform>();
   if (!rt) return;
   for (const Landmark& mark : landmarks) {
     engine::RectTransform* icon = mark.icon.get();
     if (!icon) continue;
-    const Vector2 at = WorldToMap(mark.at);
-    const bool on = Contains(at);
+    const Vector2 at = ToMap(view, mark.at);
+    const bool on = view.rect.Contains(at);
     if (icon->gameObject().activeSelf() != on) icon->gameObject().SetActive(on);
     icon->SetAnchors(rt->pivot(), rt->pivot());
     icon->SetAnchoredPosition(at);
   }
 }
 
-void MiniMap::DrawRoads() {
+void MiniMap::DrawRoads(const View& view) {
   engine::RectTransform* layer = roadLayer.get();
   const RoadGraph* g = roads.get();
   if (!layer) return;
@@ -203,16 +226,19 @@ void MiniMap::DrawRoads() {
   }
   const auto* rt = GetComponent<engine::RectTransform>();
   if (!rt) return;
-  const engine::Rect r = rt->rect();
+  const engine::Rect r = view.rect;
   // Roads wholly off the map are skipped; a road partly on it is clipped by the map's mask.
   const float reach = std::max(r.width, r.height);
-  const float width = roadMetres > 0 ? roadMetres * Scale() : roadWidth;
-  std::vector<Vector2> pairs;
+  const float width = roadMetres > 0 ? roadMetres * view.scale : roadWidth;
+  std::vector<Vector2>& pairs = roadPairs_;
+  pairs.clear();
+  nodePoints_.clear();
+  for (int a = 0; a < g->nodeCount(); ++a) nodePoints_.push_back(ToMap(view, g->node(a)));
   for (int a = 0; a < g->nodeCount(); ++a) {
-    const Vector2 pa = WorldToMap(g->node(a));
+    const Vector2 pa = nodePoints_[static_cast<size_t>(a)];
     for (int b : g->neighbours(a)) {
       if (b < a) continue;
-      const Vector2 pb = WorldToMap(g->node(b));
+      const Vector2 pb = nodePoints_[static_cast<size_t>(b)];
       const Vector2 mid = (pa + pb) * 0.5f - r.center();
       if (mid.Length() > reach + (pb - pa).Length() * 0.5f) continue;
       pairs.push_back(pa);

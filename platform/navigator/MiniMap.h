@@ -16,6 +16,7 @@
 #include "platform/engine/core/Color.h"
 #include "platform/engine/core/Component.h"
 #include "platform/engine/core/Math.h"
+#include "platform/engine/core/Rect.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/core/Registry.h"
 #include "platform/navigator/LinePool.h"
@@ -82,6 +83,9 @@ class MiniMap : public engine::Behaviour {
   float heading() const { return heading_; }
   // A world point in the map rectangle's own space.
   engine::Vector2 WorldToMap(engine::Vector3 world) const;
+  // Many at once, into out (cleared first): the same points, with the map's rectangle read once.
+  void WorldToMap(const std::vector<engine::Vector3>& world,
+                  std::vector<engine::Vector2>* out) const;
   // Whether a map point lies on the map.
   bool Contains(engine::Vector2 mapPoint) const;
   // Canvas units per metre.
@@ -104,16 +108,29 @@ class MiniMap : public engine::Behaviour {
   void LateUpdate() override;
 
  private:
+  // What turning world points into map points needs, read once for many points: the map's
+  // rectangle and scale, and the turn of a heading-up map.
+  struct View {
+    engine::Rect rect;
+    engine::Vector2 middle;
+    float scale = 1;
+    float cos = 1, sin = 0;
+  };
+  View CurrentView() const;
+  engine::Vector2 ToMap(const View& view, engine::Vector3 world) const;
+
   engine::RectTransform* Layer(engine::Ref<engine::RectTransform>& layer, const char* name);
-  void DrawRoads();
-  void DrawBlocks();
-  void PlaceLandmarks();
+  void DrawRoads(const View& view);
+  void DrawBlocks(const View& view);
+  void PlaceLandmarks(const View& view);
 
   engine::Ref<PlayerMarker> marker_;
   engine::Vector3 center_{};
   float heading_ = 0;
   uint64_t refreshedFrame_ = ~uint64_t{0};
   LinePool roadLines_{"Road"};
+  // Kept from frame to frame so that a refresh allocates nothing.
+  std::vector<engine::Vector2> nodePoints_, roadPairs_;
   bool reportedSpan_ = false;
   std::vector<engine::Ref<engine::GameObject>> blockImages_;
   int blocksShown_ = 0;

@@ -11,7 +11,18 @@ class PlayerMarker : public engine::Behaviour {
   KC_TYPE(PlayerMarker)
 
  public:
+  PlayerMarker() { ++made_; }
+  ~PlayerMarker() override { --made_; }
+  PlayerMarker(const PlayerMarker&) = delete;
+  PlayerMarker& operator=(const PlayerMarker&) = delete;
+
+  // How many markers there are, enabled or not: with none, nobody needs looking for.
+  static int count() { return made_; }
+
   static void Describe(engine::TypeBuilder<PlayerMarker>& t);
+
+ private:
+  static inline int made_ = 0;
 };
 
 }  // namespace navigator

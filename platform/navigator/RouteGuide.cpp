@@ -134,8 +134,7 @@ void RouteGuide::Refresh() {
     if (route_.found()) route_.points.front() = from;
   }
 
-  mapPoints_.clear();
-  for (const Vector3& p : route_.points) mapPoints_.push_back(m->WorldToMap(p));
+  m->WorldToMap(route_.points, &mapPoints_);
   if (engine::RectTransform* layer = m->routeEdgeLayer.get(); layer && edgeWidth > 0)
     edge_.Draw(*layer, mapPoints_, lineWidth + edgeWidth, edgeColour);
   if (engine::RectTransform* layer = m->routeLayer.get()) {

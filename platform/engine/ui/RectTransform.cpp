@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/engine/ui/Canvas.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Log.h"
+#include "platform/engine/ui/Canvas.h"
 
 namespace engine {
 
@@ -125,6 +125,8 @@ void RectTransform::RelayoutSelf() {
 }
 
 void RectTransform::RelayoutChildren() {
+  // A leaf has nothing to lay out, and its size and canvas cost a walk up the tree.
+  if (gameObject().transform().childCount() == 0) return;
   LayoutTree(gameObject().transform(), size(), pivot_, rootCanvas() != nullptr);
 }
 
