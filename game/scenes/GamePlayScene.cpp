@@ -240,8 +240,8 @@ GameObject* Card(Transform& canvas, const std::string& name, Vector2 size, float
   image->SetColor(band);
   image->SetCornerRadius(24);
   image->SetRaycastTarget(false);
-  MenuSceneKit::Label(dialog->transform(), "Title", title, {0, size.y / 2 - 70}, {size.x - 80, 110},
-                      64)
+  MenuSceneKit::Heading(dialog->transform(), "Title", title, {0, size.y / 2 - 70},
+                        {size.x - 80, 110}, 64)
       ->SetColor(Color::Hex(0xfffaf0));
   dialog->AddComponent<HudCover>()->hidden = hud;
   return dialog;
@@ -277,7 +277,7 @@ engine::Button* PlainButton(Transform& parent, const std::string& name, const st
   image->SetColor(Color::Hex(0xf4a259));
   image->SetCornerRadius(24);
   auto* button = rt->gameObject().AddComponent<engine::Button>();
-  Label(rt->transform(), "Text", caption, {0, 0}, {340, 100}, 40);
+  MenuSceneKit::Heading(rt->transform(), "Text", caption, {0, 0}, {340, 100}, 40);
   return button;
 }
 
@@ -293,6 +293,7 @@ engine::Button* ButtonTo(Transform& parent, const std::string& name, const std::
 engine::Text* Balance(Transform& panel, float y) {
   Coin(panel, "BalanceCoin", {-70, y}, 64);
   engine::Text* count = Label(panel, "Coins", "0", {90, y}, {200, 90});
+  count->SetFontStyle(engine::Text::FontStyle::Bold);
   count->SetAlignment(engine::Text::Alignment::MiddleLeft);
   return count;
 }
@@ -566,6 +567,7 @@ void BuildGamePlayScene(engine::Scene&) {
   plateImage->SetCornerRadius(36);
   plateImage->SetRaycastTarget(false);
   ui->timerTxt = Label(timerPlate->transform(), "Timer", "00:00", {0, 0}, {330, 110}, 80);
+  ui->timerTxt->SetFontStyle(engine::Text::FontStyle::Bold);
   ui->timerTxt->SetColor(TimerPlate::kFigures);
   auto* timerLook = timerPlate->gameObject().AddComponent<TimerPlate>();
   timerLook->timer = timer;
@@ -757,13 +759,15 @@ void BuildGamePlayScene(engine::Scene&) {
   zoom->cover = loaderObject;
   Transform& l = loaderObject->transform();
   loader->heading =
-      &Label(l, "Heading", "Kitchen Courier", {0, 250}, {1200, 140}, 90)->gameObject();
+      &MenuSceneKit::Heading(l, "Heading", "Kitchen Courier", {0, 250}, {1200, 140}, 90)
+           ->gameObject();
   loader->gameLoading = &Label(l, "Loading", "Loading...", {0, 0}, {800, 100})->gameObject();
   loader->gameLoadingBottom = Make("Bottom", &l);
   GameObject* order = Make("OrderPanel", &l);
   order->AddComponent<engine::RectTransform>();
   loader->levelObjectivePanel = order;
-  loader->levelTxt = Label(order->transform(), "Level", "", {0, 250}, {600, 100}, 64);
+  loader->levelTxt =
+      MenuSceneKit::Heading(order->transform(), "Level", "", {0, 250}, {600, 100}, 64);
   loader->levelObjectiveTxt = Label(order->transform(), "Objective", "", {0, 100}, {1400, 160});
   loader->levelAmountTxt = Label(order->transform(), "Amount", "", {0, -40}, {600, 90});
   engine::RectTransform* bar = Rect(l, "Progress", {0, -380}, {1200, 40});

@@ -89,7 +89,7 @@ void BuildItemPurchaseScene(engine::Scene&) {
   GameObject* o = K::Make("ItemPurchaseConstroller");
   auto* shop = o->AddComponent<ItemPurchaseConstroller>();
   shop->coinTxt = K::CoinBalance(canvas);
-  K::Label(canvas, "Title", "Kitchen Shop", {0, 440}, {1000, 110}, 70);
+  K::Heading(canvas, "Title", "Kitchen Shop", {0, 440}, {1000, 110}, 70);
 
   GameObject* items = K::Make("Items", &canvas);
   // The cards slide in from off screen: seen only between the two arrows, never over them.
@@ -126,7 +126,7 @@ void BuildItemPurchaseScene(engine::Scene&) {
 
   // The dialogs after the buttons, so that they cover them.
   GameObject* alert = K::Dialog(canvas, "AlertPanel", {1000, 500});
-  shop->alertHeadingTxt = K::Label(alert->transform(), "Title", "", {0, 150}, {900, 100}, 60);
+  shop->alertHeadingTxt = K::Heading(alert->transform(), "Title", "", {0, 150}, {900, 100}, 60);
   shop->alertDescriptionTxt = K::Label(alert->transform(), "Message", "", {0, 10}, {900, 140});
   K::ButtonShowing(alert->transform(), "OkButton", "OK", {0, -170}, alert, false);
   shop->alertPanel = alert;

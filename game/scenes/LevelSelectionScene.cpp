@@ -36,7 +36,7 @@ void BuildLevelSelectionScene(engine::Scene&) {
   GameObject* o = K::Make("LevelController");
   auto* screen = o->AddComponent<LevelController>();
   screen->coinTxt = K::CoinBalance(canvas);
-  K::Label(canvas, "Title", "Choose a level", {0, 400}, {1000, 110}, 70);
+  K::Heading(canvas, "Title", "Choose a level", {0, 400}, {1000, 110}, 70);
 
   // One button per level in a horizontal list.
   constexpr int kLevels = 20;
@@ -61,7 +61,7 @@ void BuildLevelSelectionScene(engine::Scene&) {
     image->SetColor(K::kButton);
     image->SetCornerRadius(28);
     auto* level = b->gameObject().AddComponent<LevelButtonController>();
-    level->levelText = K::Label(b->transform(), "Caption", "", {0, 105}, {260, 80}, 48);
+    level->levelText = K::Heading(b->transform(), "Caption", "", {0, 105}, {260, 80}, 48);
     // The dish the level's order asks for, from its order line ("Deliver 1 Trifle").
     std::string dish(LevelManager::Orders()[static_cast<size_t>(i)].line);
     if (size_t at = dish.find(' ', dish.find(' ') + 1);
@@ -87,7 +87,7 @@ void BuildLevelSelectionScene(engine::Scene&) {
     const std::string caption = "Level " + std::to_string(i + 1);
     GameObject* lock = K::Panel(b->transform(), "Lock", {280, 340}, Color::Hex(0x5a4232));
     lock->GetComponent<engine::Image>()->SetCornerRadius(28);
-    K::Label(lock->transform(), "LockCaption", caption, {0, 90}, {260, 90}, 48)
+    K::Heading(lock->transform(), "LockCaption", caption, {0, 90}, {260, 90}, 48)
         ->SetColor(K::kPanel);
     icons::Add(lock->transform(), icons::kLock, 84, K::kPanel, 0, -20)->gameObject().name =
         "LockIcon";

@@ -54,8 +54,8 @@ GameObject* DailyRewardPanel(Transform& canvas) {
   GameObject* panel = K::Dialog(canvas, "DailyRewardPanel", {1500, 800});
   Transform& p = panel->transform();
   auto* reward = panel->AddComponent<DailyReward>();
-  K::Label(p, "Title", "Daily Reward", {0, 320}, {1000, 110}, 70);
-  reward->coinTxt = K::Label(p, "Coins", "", {480, 320}, {220, 90});
+  K::Heading(p, "Title", "Daily Reward", {0, 320}, {1000, 110}, 70);
+  reward->coinTxt = K::Heading(p, "Coins", "", {480, 320}, {220, 90});
   for (int i = 0; i < DailyReward::kDays; ++i) {
     const float x = -540.f + 180.f * i;
     GameObject* item =
@@ -82,7 +82,7 @@ GameObject* DailyRewardPanel(Transform& canvas) {
 
 GameObject* RateDialog(Transform& canvas, const std::string& storePage) {
   GameObject* dialog = K::Dialog(canvas, "RateDialog", {1100, 600});
-  K::Label(dialog->transform(), "Title", "Enjoying Kitchen Courier?", {0, 200}, {1000, 110}, 56);
+  K::Heading(dialog->transform(), "Title", "Enjoying Kitchen Courier?", {0, 200}, {1000, 110}, 56);
   GameObject* holder = K::Make("Rating", &dialog->transform());
   holder->AddComponent<engine::RectTransform>();
   auto* rate = holder->AddComponent<RateGame>();
@@ -209,7 +209,7 @@ void BuildMenuScene(engine::Scene&) {
   menu->dailyRewardPanel = DailyRewardPanel(canvas);
 
   GameObject* quit = K::Dialog(canvas, "QuitPanel", {900, 450});
-  K::Label(quit->transform(), "Question", "Quit Kitchen Courier?", {0, 110}, {850, 110}, 56);
+  K::Heading(quit->transform(), "Question", "Quit Kitchen Courier?", {0, 110}, {850, 110}, 56);
   K::ButtonTo(quit->transform(), "YesButton", "Quit", {-200, -90}, menu, "ConfirmQuit");
   K::ButtonTo(quit->transform(), "NoButton", "Stay", {200, -90}, menu, "CancelQuit");
   menu->quitPanel = quit;

@@ -100,6 +100,14 @@ engine::Text* MenuSceneKit::Label(Transform& parent, const std::string& name,
   return label;
 }
 
+engine::Text* MenuSceneKit::Heading(Transform& parent, const std::string& name,
+                                    const std::string& text, Vector2 position, Vector2 size,
+                                    int fontSize) {
+  engine::Text* label = Label(parent, name, text, position, size, fontSize);
+  label->SetFontStyle(engine::Text::FontStyle::Bold);
+  return label;
+}
+
 engine::Button* MenuSceneKit::PlainButton(Transform& parent, const std::string& name,
                                           const std::string& caption, Vector2 position,
                                           Vector2 size) {
@@ -108,7 +116,7 @@ engine::Button* MenuSceneKit::PlainButton(Transform& parent, const std::string& 
   image->SetColor(kButton);
   image->SetCornerRadius(20);
   auto* button = rt->gameObject().AddComponent<engine::Button>();
-  Label(rt->transform(), "Text", caption, {0, 0}, {size.x - 20, size.y - 20}, 40);
+  Heading(rt->transform(), "Text", caption, {0, 0}, {size.x - 20, size.y - 20}, 40);
   return button;
 }
 
@@ -129,10 +137,11 @@ engine::Image* MenuSceneKit::WithIcon(engine::Button& button, std::string_view i
     return icons::Add(button.transform(), icon, std::min(size.x, size.y) * 0.58f, Tint(icon));
   }
   // Icon and caption as one group in the middle: the caption's width is guessed from its
-  // letters, which the font draws about 0.55 of its size wide.
+  // letters, which the font draws about 0.55 of its size wide, its bold weight about 0.62.
   const float iconSize = std::min(size.y * 0.5f, 72.0f);
+  const float perLetter = text->fontStyle() == engine::Text::FontStyle::Bold ? 0.62f : 0.55f;
   const float textWidth = std::min(
-      static_cast<float>(text->text().size()) * 0.55f * static_cast<float>(text->fontSize()),
+      static_cast<float>(text->text().size()) * perLetter * static_cast<float>(text->fontSize()),
       size.x - iconSize - 60);
   const float group = iconSize + 18 + textWidth;
   auto* textRect = caption->gameObject().GetComponent<engine::RectTransform>();
@@ -187,13 +196,10 @@ engine::Text* MenuSceneKit::Title(Transform& canvas, const std::string& text, Ve
   banner->GetComponent<engine::RectTransform>()->SetAnchoredPosition(position);
   banner->GetComponent<engine::Image>()->SetCornerRadius(60);
   banner->GetComponent<engine::Image>()->SetRaycastTarget(false);
-  // One font weight only, so the letters are thickened by drawing them a few pixels apart, over
-  // a soft dark copy lower down.
-  Label(banner->transform(), "TitleShadow", text, {6, -8}, {1140, 170}, 116)
+  // Over a soft dark copy lower down, so the name stands off the banner.
+  Heading(banner->transform(), "TitleShadow", text, {6, -8}, {1140, 170}, 116)
       ->SetColor(Color::Hex(0x5a2417, 0.55f));
-  for (float dx : {-2.0f, 2.0f})
-    Label(banner->transform(), "TitleWeight", text, {dx, 0}, {1140, 170}, 116)->SetColor(kPanel);
-  engine::Text* title = Label(banner->transform(), "Title", text, {0, 0}, {1140, 170}, 116);
+  engine::Text* title = Heading(banner->transform(), "Title", text, {0, 0}, {1140, 170}, 116);
   title->SetColor(kPanel);
   return title;
 }
@@ -207,7 +213,7 @@ engine::Text* MenuSceneKit::CoinBalance(Transform& canvas) {
   icons::Add(row->transform(), icons::kCoin, 76, Color::white(), -130, 0)->gameObject().name =
       "Coin";
   // Read from the coin outwards, so the figure sits by the coin however many digits it has.
-  engine::Text* coins = Label(row->transform(), "Coins", "0", {55, 0}, {270, 90}, 52);
+  engine::Text* coins = Heading(row->transform(), "Coins", "0", {55, 0}, {270, 90}, 52);
   coins->SetAlignment(engine::Text::Alignment::MiddleLeft);
   return coins;
 }
@@ -218,14 +224,14 @@ LevelLoader* MenuSceneKit::Loader(Transform& canvas) {
   o->AddComponent<FadeIn>();
   Transform& l = o->transform();
   loader->heading =
-      &Label(l, "Heading", "Kitchen Courier", {0, 250}, {1200, 140}, 90)->gameObject();
+      &Heading(l, "Heading", "Kitchen Courier", {0, 250}, {1200, 140}, 90)->gameObject();
   loader->gameLoading = &Label(l, "Loading", "Loading...", {0, 0}, {800, 100})->gameObject();
   loader->gameLoadingBottom = &Label(l, "Bottom", "Get ready!", {0, -250}, {800, 90})->gameObject();
   GameObject* order = Make("OrderPanel", &l);
   order->AddComponent<engine::RectTransform>();
   loader->levelObjectivePanel = order;
   Label(order->transform(), "LevelTitle", "Level", {0, 360}, {600, 90}, 52);
-  loader->levelTxt = Label(order->transform(), "Level", "", {0, 250}, {600, 100}, 72);
+  loader->levelTxt = Heading(order->transform(), "Level", "", {0, 250}, {600, 100}, 72);
   loader->levelObjectiveTxt = Label(order->transform(), "Objective", "", {0, 100}, {1400, 160});
   Label(order->transform(), "AmountTitle", "Order Amount", {-150, -40}, {400, 90});
   loader->levelAmountTxt = Label(order->transform(), "Amount", "", {150, -40}, {300, 90});
@@ -246,8 +252,8 @@ LevelLoader* MenuSceneKit::Loader(Transform& canvas) {
 RewardAdWait* MenuSceneKit::AdWait(Transform& canvas) {
   GameObject* o = Dialog(canvas, "RewardAdWait", {800, 600});
   auto* dialog = o->AddComponent<RewardAdWait>();
-  dialog->textHeading = Label(o->transform(), "Heading", "Loading an ad", {0, 180}, {700, 100});
-  dialog->counterText = Label(o->transform(), "Counter", "5", {0, 20}, {300, 160}, 110);
+  dialog->textHeading = Heading(o->transform(), "Heading", "Loading an ad", {0, 180}, {700, 100});
+  dialog->counterText = Heading(o->transform(), "Counter", "5", {0, 20}, {300, 160}, 110);
   engine::Text* failed =
       Label(o->transform(), "LoadFailed", "No ad is ready. Try again later.", {0, 20}, {700, 200});
   failed->gameObject().SetActive(false);
@@ -264,7 +270,7 @@ RewardAdWait* MenuSceneKit::AdWait(Transform& canvas) {
 GameObject* MenuSceneKit::EarnCoinPanel(Transform& canvas, engine::Component* screen,
                                         const std::string& op, const std::string& closeOp) {
   GameObject* panel = Dialog(canvas, "EarnCoinPanel", {900, 500});
-  Label(panel->transform(), "Title", "Watch an ad for 50 coins", {0, 150}, {850, 100});
+  Heading(panel->transform(), "Title", "Watch an ad for 50 coins", {0, 150}, {850, 100});
   WithIcon(*ButtonTo(panel->transform(), "WatchButton", "Watch", {0, -60}, screen, op),
            icons::kVideo);
   engine::Button* close = CloseButton(panel->transform(), {390, 190});
@@ -313,7 +319,7 @@ SettingsPanel* MenuSceneKit::Settings(Transform& canvas) {
   GameObject* dialog = Dialog(canvas, "SettingsPanel", {1200, 800});
   auto* panel = dialog->AddComponent<SettingsPanel>();
   Transform& d = dialog->transform();
-  Label(d, "Title", "Settings", {0, 310}, {800, 110}, 66);
+  Heading(d, "Title", "Settings", {0, 310}, {800, 110}, 66);
   SettingRow(d, "Music", icons::kMusic, "Music", 170);
   panel->musicSlider = VolumeSlider(d, "MusicSlider", 170);
   SettingRow(d, "Effects", icons::kSound, "Effects", 40);
@@ -364,7 +370,7 @@ ContentErrorScreen* MenuSceneKit::ContentError(const std::string& scene, const s
   auto* screen = root->AddComponent<ContentErrorScreen>();
   screen->sceneName = scene;
   Transform& t = root->transform();
-  Label(t, "Heading", "The game's files are damaged", {0, 400}, {1600, 110}, 72);
+  Heading(t, "Heading", "The game's files are damaged", {0, 400}, {1600, 110}, 72);
   Label(t, "Scene", fmt::format("\"{}\" cannot be opened:", scene), {0, 290}, {1600, 80});
   // Paths inside the content folder are shown from it, and only the first few problems, each
   // cut short: the whole report is in the log.

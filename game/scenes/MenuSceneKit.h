@@ -46,6 +46,10 @@ class MenuSceneKit {
   static engine::Text* Label(engine::Transform& parent, const std::string& name,
                              const std::string& text, engine::Vector2 position,
                              engine::Vector2 size, int fontSize = 44);
+  // A label in the bold weight: titles, headlines and the figures a player reads at a glance.
+  static engine::Text* Heading(engine::Transform& parent, const std::string& name,
+                               const std::string& text, engine::Vector2 position,
+                               engine::Vector2 size, int fontSize = 44);
   static engine::Button* ButtonTo(engine::Transform& parent, const std::string& name,
                                   const std::string& caption, engine::Vector2 position,
                                   engine::Component* target, const std::string& op,
@@ -70,7 +74,7 @@ class MenuSceneKit {
   // A round close button with the cross icon, bound to nothing yet.
   static engine::Button* CloseButton(engine::Transform& parent, engine::Vector2 position,
                                      float size = 110);
-  // The game's name on its banner: cream letters, thickened and shadowed, on terracotta.
+  // The game's name on its banner: bold cream letters over a soft shadow, on terracotta.
   static engine::Text* Title(engine::Transform& canvas, const std::string& text,
                              engine::Vector2 position);
   // The coin icon and the balance label in the top corner.

@@ -104,7 +104,7 @@ void BuildVehicleSelectionScene(engine::Scene&) {
 
   Transform& canvas = K::Canvas();
   room->coinTxt = K::CoinBalance(canvas);
-  K::Label(canvas, "Title", "Choose your vehicle", {0, 460}, {1000, 110}, 64);
+  K::Heading(canvas, "Title", "Choose your vehicle", {0, 460}, {1000, 110}, 64);
   room->speedSlider = Bar(canvas, "Speed", 200);
   room->handlingSlider = Bar(canvas, "Handling", 110);
   room->brakeSlider = Bar(canvas, "Brake", 20);
@@ -131,7 +131,7 @@ void BuildVehicleSelectionScene(engine::Scene&) {
 
   // The dialogs after the buttons, so that they cover them.
   GameObject* alert = K::Dialog(canvas, "AlertPanel", {1000, 500});
-  room->alertTitleTxt = K::Label(alert->transform(), "Title", "", {0, 150}, {900, 100}, 60);
+  room->alertTitleTxt = K::Heading(alert->transform(), "Title", "", {0, 150}, {900, 100}, 60);
   room->alertDescriptionTxt = K::Label(alert->transform(), "Message", "", {0, 10}, {900, 140});
   K::ButtonTo(alert->transform(), "OkButton", "OK", {0, -170}, room, "CancelDialog");
   room->alertPanel = alert;

@@ -482,5 +482,38 @@ TEST_F(SliderTest, AFingerSetsTheValueWhereItIsAndListenersHearChanges) {
   EXPECT_FLOAT_EQ(slider->value(), 100);
 }
 
+TEST_F(UiInteractionTest, ALabelIsRegularUnlessAskedAndRefusesAStyleItDoesNotHave) {
+  Canvas* canvas = MakeCanvas("Canvas");
+  auto* label = MakeRect(canvas->transform(), "Title", {0, 0}, {400, 100})
+                    ->gameObject()
+                    .AddComponent<Text>("Delivered!");
+  EXPECT_EQ(label->fontStyle(), Text::FontStyle::Normal);
+  // As a script or a button binding gives it: by number.
+  struct Case {
+    const char* arg;
+    Text::FontStyle after;
+    bool refused;
+  };
+  for (const Case c :
+       {Case{"1", Text::FontStyle::Bold, false}, Case{"2", Text::FontStyle::Bold, true},
+        Case{"-1", Text::FontStyle::Bold, true}, Case{"0", Text::FontStyle::Normal, false},
+        Case{"7", Text::FontStyle::Normal, true}}) {
+    SCOPED_TRACE(c.arg);
+    LogCapture log;
+    ASSERT_EQ(Registry::Invoke(*label, "SetFontStyle", {c.arg}), "");
+    EXPECT_EQ(label->fontStyle(), c.after);
+    EXPECT_EQ(log.Has(LogLevel::Error,
+                      "font style " + std::string(c.arg) + " is neither 0 (normal) nor 1 (bold)"),
+              c.refused);
+    if (c.refused) {
+      EXPECT_TRUE(log.Has(LogLevel::Error, "\"Title\""));
+    }
+  }
+  const FieldInfo* field = Registry::Find("Text")->FindField("fontStyle");
+  ASSERT_NE(field, nullptr);
+  label->SetFontStyle(Text::FontStyle::Bold);
+  EXPECT_EQ(ValueToString(field->read(*label)), "1");
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -1,14 +1,19 @@
 // The glyph atlas and text layout on the CPU, with the font the game ships with.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/engine/gl/FontAtlas.h"
 #include "platform/engine/gl/FontFiles.h"
+#include "tests/support/LogLines.h"
 
 namespace engine {
 namespace {
@@ -188,6 +193,81 @@ TEST(FontAtlasCreateTest, BytesThatAreNoFontAreRefused) {
   error.clear();
   EXPECT_EQ(FontAtlas::Create(std::vector<uint8_t>(4096, 0x5a), &error), nullptr);
   EXPECT_FALSE(error.empty());
+}
+
+// Where each glyph comes from in the atlas, in order.
+std::vector<Vector2> AtlasPlaces(const FontAtlas& font, std::string_view text,
+                                 FontAtlas::Weight weight) {
+  std::vector<FontAtlas::Quad> quads;
+  font.LayoutLine(text, 40, {}, &quads, weight);
+  std::vector<Vector2> out;
+  for (const FontAtlas::Quad& q : quads) out.push_back(q.uvMin);
+  return out;
+}
+
+TEST(UiFontTest, TheBoldWeightSharesTheAtlasAndSetsItsOwnWiderLetters) {
+  kctest::LogLines log;
+  std::string error;
+  const std::unique_ptr<FontAtlas> font =
+      LoadUiFont(UiFontCandidates(), UiBoldFontCandidates(), &error);
+  ASSERT_NE(font, nullptr) << error;
+  ASSERT_TRUE(font->hasBold()) << "fonts-dejavu-core ships DejaVuSans-Bold.ttf";
+  EXPECT_TRUE(log.Warnings().empty()) << log.Warnings().front();
+  const float regular = font->MeasureLine("Delivered!", 40);
+  const float bold = font->MeasureLine("Delivered!", 40, FontAtlas::Weight::Bold);
+  EXPECT_GT(bold, regular * 1.05f) << "bold letters are broader";
+  EXPECT_LT(bold, regular * 1.3f);
+  const std::vector<Vector2> r = AtlasPlaces(*font, "Time's up", FontAtlas::Weight::Regular);
+  const std::vector<Vector2> b = AtlasPlaces(*font, "Time's up", FontAtlas::Weight::Bold);
+  ASSERT_EQ(r.size(), b.size());
+  for (size_t i = 0; i < r.size(); ++i) EXPECT_NE(r[i], b[i]) << "glyph " << i;
+  // One line pitch for both, so a bold title sits where a regular one did.
+  EXPECT_NEAR(font->LineHeight(40, FontAtlas::Weight::Bold), font->LineHeight(40), 1.0f);
+}
+
+TEST(UiFontTest, WithoutAUsableBoldFileBoldTextIsSetInTheRegularWeightAndTheLogSaysSo) {
+  const std::filesystem::path junk =
+      std::filesystem::temp_directory_path() / ("kc-not-a-font-" + std::to_string(getpid()));
+  std::ofstream(junk) << std::string(4096, 'z');
+  struct Case {
+    const char* what;
+    std::vector<std::string> bold;
+    std::string named;  // in the warning
+  };
+  const std::vector<Case> cases = {
+      {"no bold file",
+       {"/nonexistent/Bold.ttf", "/nonexistent/Other-Bold.ttf"},
+       "/nonexistent/Other-Bold.ttf"},
+      {"a bold file that is no font", {junk.string()}, junk.string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kctest::LogLines log;
+    std::string error;
+    const std::unique_ptr<FontAtlas> font = LoadUiFont(UiFontCandidates(), c.bold, &error);
+    ASSERT_NE(font, nullptr) << error;
+    EXPECT_FALSE(font->hasBold());
+    EXPECT_TRUE(log.Has(LogLevel::Warning, c.named)) << ::testing::PrintToString(log.Warnings());
+    EXPECT_TRUE(log.Has(LogLevel::Warning, "bold text is drawn in the regular weight"));
+    EXPECT_EQ(AtlasPlaces(*font, "Level 3", FontAtlas::Weight::Bold),
+              AtlasPlaces(*font, "Level 3", FontAtlas::Weight::Regular));
+    EXPECT_EQ(font->MeasureLine("Level 3", 40, FontAtlas::Weight::Bold),
+              font->MeasureLine("Level 3", 40));
+  }
+  std::filesystem::remove(junk);
+  // The regular weight is the one the game cannot do without.
+  std::string error;
+  EXPECT_EQ(LoadUiFont({"/nonexistent/Sans.ttf"}, UiBoldFontCandidates(), &error), nullptr);
+  EXPECT_NE(error.find("/nonexistent/Sans.ttf"), std::string::npos) << error;
+}
+
+TEST(FontFilesTest, KcFontBoldComesFirstForTheBoldWeight) {
+  setenv("KC_FONT_BOLD", "/somewhere/Custom-Bold.ttf", 1);
+  const std::vector<std::string> c = UiBoldFontCandidates();
+  unsetenv("KC_FONT_BOLD");
+  ASSERT_GT(c.size(), 1u);
+  EXPECT_EQ(c.front(), "/somewhere/Custom-Bold.ttf");
+  EXPECT_NE(c[1].find("DejaVuSans-Bold.ttf"), std::string::npos);
 }
 
 }  // namespace

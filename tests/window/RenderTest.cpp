@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine/gl/FontFiles.h"
 #include "platform/engine/render/ParticleSystem.h"
 #include "platform/engine/render/RenderSystem.h"
 #include "tests/window/WindowFixture.h"
@@ -32,7 +33,9 @@ class RenderTest : public WindowTest {
     auto* text = label->gameObject().AddComponent<Text>("Kitchen");
     text->SetFontSize(40);
     text->SetColor(Color::white());
+    label_ = text;
   }
+  Text* label_ = nullptr;
   // Pixels near white inside the label's rectangle (16 + 12 from the corner, 216 x 72).
   static int WhiteInLabel(const Screenshot& shot) {
     int n = 0;
@@ -79,6 +82,24 @@ TEST_F(RenderTest, WithoutAFontLabelsAreLeftOutAndTheRestIsDrawn) {
   EXPECT_NE(log.ProblemText().find("no font"), std::string::npos) << log.ProblemText();
   EXPECT_EQ(WhiteInLabel(shot), 0);
   EXPECT_LE(Distance(shot.Pixel(120, 64), Color32::From(kPanelColor)), 3);
+}
+
+TEST_F(RenderTest, BoldLettersPutMoreInkOnTheScreenAndAFontWithoutBoldDrawsThemRegular) {
+  BuildBoxAndPanel();
+  if (!Open()) return;
+  ASSERT_NE(backend_->renderer().font(), nullptr);
+  ASSERT_TRUE(backend_->renderer().font()->hasBold())
+      << "DejaVuSans-Bold.ttf beside DejaVuSans.ttf";
+  const int regular = WhiteInLabel(Draw(2));
+  label_->SetFontStyle(Text::FontStyle::Bold);
+  const int bold = WhiteInLabel(Draw(2));
+  EXPECT_GT(bold, regular * 1.25) << "regular " << regular << ", bold " << bold;
+
+  std::string error;
+  std::vector<uint8_t> ttf = ReadFontFile(UiFontCandidates(), &error, &error);
+  backend_->renderer().SetFont(FontAtlas::Create(std::move(ttf), &error));
+  ASSERT_NE(backend_->renderer().font(), nullptr) << error;
+  EXPECT_EQ(WhiteInLabel(Draw(2)), regular) << "set in the regular weight, as before";
 }
 
 TEST_F(RenderTest, FogHidesWhatIsBeyondItsEnd) {

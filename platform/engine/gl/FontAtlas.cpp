@@ -30,65 +30,79 @@ constexpr uint32_t kReplacement = 0xFFFD;
 
 }  // namespace
 
-struct FontAtlas::Info {
-  stbtt_fontinfo font{};
-  std::vector<int> codepoints;  // sorted; index into each Baked's chars
-};
-
 struct FontAtlas::Baked {
   int pixelSize = 0;
-  float scale = 0;  // font units to pixels
   std::vector<stbtt_packedchar> chars;
+};
+
+struct FontAtlas::Face {
+  std::vector<uint8_t> ttf;  // stb reads the font from these bytes for as long as it lives
+  stbtt_fontinfo font{};
+  std::vector<std::unique_ptr<Baked>> baked;
 };
 
 FontAtlas::FontAtlas() = default;
 FontAtlas::~FontAtlas() = default;
 
 std::unique_ptr<FontAtlas> FontAtlas::Create(std::vector<uint8_t> ttf, std::string* error) {
-  std::unique_ptr<FontAtlas> atlas(new FontAtlas());
-  atlas->ttf_ = std::move(ttf);
-  atlas->info_ = std::make_unique<Info>();
-  const unsigned char* data = atlas->ttf_.data();
-  const int offset = atlas->ttf_.empty() ? -1 : stbtt_GetFontOffsetForIndex(data, 0);
-  if (offset < 0 || !stbtt_InitFont(&atlas->info_->font, data, offset)) {
-    *error = "the file is not a TrueType font";
-    return nullptr;
-  }
-  atlas->info_->codepoints = Codepoints();
-  std::vector<int>& cps = atlas->info_->codepoints;
+  return Create(std::move(ttf), {}, error);
+}
 
-  // Grows the atlas until every size fits; the game's set needs 2048 x 1024.
+std::unique_ptr<FontAtlas> FontAtlas::Create(std::vector<uint8_t> ttf, std::vector<uint8_t> bold,
+                                             std::string* error) {
+  std::unique_ptr<FontAtlas> atlas(new FontAtlas());
+  const bool withBold = !bold.empty();
+  for (std::vector<uint8_t>* bytes : {&ttf, &bold}) {
+    if (bytes == &bold && !withBold) break;
+    auto face = std::make_unique<Face>();
+    face->ttf = std::move(*bytes);
+    const unsigned char* data = face->ttf.data();
+    const int offset = face->ttf.empty() ? -1 : stbtt_GetFontOffsetForIndex(data, 0);
+    if (offset < 0 || !stbtt_InitFont(&face->font, data, offset)) {
+      *error = bytes == &bold ? "the bold weight's file is not a TrueType font"
+                              : "the file is not a TrueType font";
+      return nullptr;
+    }
+    atlas->faces_.push_back(std::move(face));
+  }
+  atlas->codepoints_ = Codepoints();
+  std::vector<int>& cps = atlas->codepoints_;
+
+  // Grows the atlas until every size of every face fits; the game's set needs 2048 x 1024 a
+  // face.
   for (int h : {1024, 2048, 4096}) {
     const int w = 2048;
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
     stbtt_pack_context pack;
     if (!stbtt_PackBegin(&pack, pixels.data(), w, h, 0, 1, nullptr)) break;
-    std::vector<std::unique_ptr<Baked>> baked;
+    std::vector<std::vector<std::unique_ptr<Baked>>> baked(atlas->faces_.size());
     bool ok = true;
-    for (int size : kBakedSizes) {
-      auto b = std::make_unique<Baked>();
-      b->pixelSize = size;
-      b->scale = stbtt_ScaleForPixelHeight(&atlas->info_->font, static_cast<float>(size));
-      b->chars.resize(cps.size());
-      stbtt_pack_range range{};
-      range.font_size = static_cast<float>(size);
-      range.array_of_unicode_codepoints = cps.data();
-      range.num_chars = static_cast<int>(cps.size());
-      range.chardata_for_range = b->chars.data();
-      // Small text gains most from horizontal oversampling; large text needs the space more.
-      stbtt_PackSetOversampling(&pack, size <= 20 ? 2 : 1, 1);
-      if (!stbtt_PackFontRanges(&pack, data, 0, &range, 1)) {
-        ok = false;
-        break;
+    for (size_t f = 0; f < atlas->faces_.size() && ok; ++f) {
+      const Face& face = *atlas->faces_[f];
+      for (int size : kBakedSizes) {
+        auto b = std::make_unique<Baked>();
+        b->pixelSize = size;
+        b->chars.resize(cps.size());
+        stbtt_pack_range range{};
+        range.font_size = static_cast<float>(size);
+        range.array_of_unicode_codepoints = cps.data();
+        range.num_chars = static_cast<int>(cps.size());
+        range.chardata_for_range = b->chars.data();
+        // Small text gains most from horizontal oversampling; large text needs the space more.
+        stbtt_PackSetOversampling(&pack, size <= 20 ? 2 : 1, 1);
+        if (!stbtt_PackFontRanges(&pack, face.ttf.data(), 0, &range, 1)) {
+          ok = false;
+          break;
+        }
+        baked[f].push_back(std::move(b));
       }
-      baked.push_back(std::move(b));
     }
     stbtt_PackEnd(&pack);
     if (ok) {
       atlas->pixels_ = std::move(pixels);
       atlas->width_ = w;
       atlas->height_ = h;
-      atlas->baked_ = std::move(baked);
+      for (size_t f = 0; f < baked.size(); ++f) atlas->faces_[f]->baked = std::move(baked[f]);
       return atlas;
     }
   }
@@ -96,9 +110,13 @@ std::unique_ptr<FontAtlas> FontAtlas::Create(std::vector<uint8_t> ttf, std::stri
   return nullptr;
 }
 
-const FontAtlas::Baked& FontAtlas::BakedFor(float pixelSize, float* scale) const {
-  const Baked* pick = baked_.back().get();
-  for (const auto& b : baked_)
+const FontAtlas::Face& FontAtlas::FaceFor(Weight weight) const {
+  return weight == Weight::Bold && faces_.size() > 1 ? *faces_[1] : *faces_[0];
+}
+
+const FontAtlas::Baked& FontAtlas::BakedFor(const Face& face, float pixelSize, float* scale) {
+  const Baked* pick = face.baked.back().get();
+  for (const auto& b : face.baked)
     if (static_cast<float>(b->pixelSize) >= pixelSize - 0.01f) {
       pick = b.get();
       break;
@@ -107,23 +125,25 @@ const FontAtlas::Baked& FontAtlas::BakedFor(float pixelSize, float* scale) const
   return *pick;
 }
 
-float FontAtlas::Ascent(float pixelSize) const {
+float FontAtlas::Ascent(float pixelSize, Weight weight) const {
+  const stbtt_fontinfo& font = FaceFor(weight).font;
   int ascent = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(&info_->font, &ascent, &descent, &gap);
-  return static_cast<float>(ascent) * stbtt_ScaleForPixelHeight(&info_->font, pixelSize);
+  stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
+  return static_cast<float>(ascent) * stbtt_ScaleForPixelHeight(&font, pixelSize);
 }
 
-float FontAtlas::Descent(float pixelSize) const {
+float FontAtlas::Descent(float pixelSize, Weight weight) const {
+  const stbtt_fontinfo& font = FaceFor(weight).font;
   int ascent = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(&info_->font, &ascent, &descent, &gap);
-  return -static_cast<float>(descent) * stbtt_ScaleForPixelHeight(&info_->font, pixelSize);
+  stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
+  return -static_cast<float>(descent) * stbtt_ScaleForPixelHeight(&font, pixelSize);
 }
 
-float FontAtlas::LineHeight(float pixelSize) const {
+float FontAtlas::LineHeight(float pixelSize, Weight weight) const {
+  const stbtt_fontinfo& font = FaceFor(weight).font;
   int ascent = 0, descent = 0, gap = 0;
-  stbtt_GetFontVMetrics(&info_->font, &ascent, &descent, &gap);
-  return static_cast<float>(ascent - descent + gap) *
-         stbtt_ScaleForPixelHeight(&info_->font, pixelSize);
+  stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
+  return static_cast<float>(ascent - descent + gap) * stbtt_ScaleForPixelHeight(&font, pixelSize);
 }
 
 uint32_t FontAtlas::DecodeUtf8(std::string_view s, size_t* i) {
@@ -181,11 +201,12 @@ int IndexOf(const std::vector<int>& cps, uint32_t cp) {
 }  // namespace
 
 float FontAtlas::LayoutLine(std::string_view utf8, float pixelSize, Vector2 origin,
-                            std::vector<Quad>* out) const {
+                            std::vector<Quad>* out, Weight weight) const {
   if (pixelSize <= 0) return 0;
+  const Face& face = FaceFor(weight);
   float scale = 1;
-  const Baked& b = BakedFor(pixelSize, &scale);
-  const float kernScale = stbtt_ScaleForPixelHeight(&info_->font, pixelSize);
+  const Baked& b = BakedFor(face, pixelSize, &scale);
+  const float kernScale = stbtt_ScaleForPixelHeight(&face.font, pixelSize);
   float x = 0;
   uint32_t prev = 0;
   for (size_t i = 0; i < utf8.size();) {
@@ -193,9 +214,9 @@ float FontAtlas::LayoutLine(std::string_view utf8, float pixelSize, Vector2 orig
     if (cp == '\n' || cp == '\r') continue;
     if (prev != 0)
       x += kernScale * static_cast<float>(stbtt_GetCodepointKernAdvance(
-                           &info_->font, static_cast<int>(prev), static_cast<int>(cp)));
+                           &face.font, static_cast<int>(prev), static_cast<int>(cp)));
     prev = cp;
-    const stbtt_packedchar& pc = b.chars[static_cast<size_t>(IndexOf(info_->codepoints, cp))];
+    const stbtt_packedchar& pc = b.chars[static_cast<size_t>(IndexOf(codepoints_, cp))];
     if (out && pc.x1 > pc.x0) {
       Quad q;
       // The packer works with y growing downwards from the baseline.
@@ -211,12 +232,12 @@ float FontAtlas::LayoutLine(std::string_view utf8, float pixelSize, Vector2 orig
   return x;
 }
 
-float FontAtlas::MeasureLine(std::string_view utf8, float pixelSize) const {
-  return LayoutLine(utf8, pixelSize, {}, nullptr);
+float FontAtlas::MeasureLine(std::string_view utf8, float pixelSize, Weight weight) const {
+  return LayoutLine(utf8, pixelSize, {}, nullptr, weight);
 }
 
 std::vector<std::string> FontAtlas::BreakLines(std::string_view utf8, float pixelSize, float width,
-                                               bool wrap) const {
+                                               bool wrap, Weight weight) const {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start <= utf8.size()) {
@@ -234,7 +255,7 @@ std::vector<std::string> FontAtlas::BreakLines(std::string_view utf8, float pixe
         if (sp == std::string_view::npos) sp = para.size();
         std::string_view word = para.substr(p, sp - p);
         std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-        if (!line.empty() && MeasureLine(candidate, pixelSize) > width) {
+        if (!line.empty() && MeasureLine(candidate, pixelSize, weight) > width) {
           lines.push_back(line);
           line = std::string(word);
         } else {
@@ -250,11 +271,11 @@ std::vector<std::string> FontAtlas::BreakLines(std::string_view utf8, float pixe
 }
 
 void FontAtlas::LayoutText(std::string_view utf8, float pixelSize, const Rect& rect, HAlign h,
-                           VAlign v, bool wrap, std::vector<Quad>* out) const {
+                           VAlign v, bool wrap, std::vector<Quad>* out, Weight weight) const {
   if (pixelSize <= 0 || utf8.empty()) return;
-  const std::vector<std::string> lines = BreakLines(utf8, pixelSize, rect.width, wrap);
-  const float lineHeight = LineHeight(pixelSize);
-  const float ascent = Ascent(pixelSize), descent = Descent(pixelSize);
+  const std::vector<std::string> lines = BreakLines(utf8, pixelSize, rect.width, wrap, weight);
+  const float lineHeight = LineHeight(pixelSize, weight);
+  const float ascent = Ascent(pixelSize, weight), descent = Descent(pixelSize, weight);
   // The block's height counts the full line pitch between lines and the glyph extent of the last.
   const float blockHeight = lineHeight * static_cast<float>(lines.size() - 1) + ascent + descent;
   float top = rect.yMax();
@@ -264,10 +285,10 @@ void FontAtlas::LayoutText(std::string_view utf8, float pixelSize, const Rect& r
   for (const std::string& line : lines) {
     float x = rect.x;
     if (h != HAlign::Left) {
-      const float w = MeasureLine(line, pixelSize);
+      const float w = MeasureLine(line, pixelSize, weight);
       x = h == HAlign::Center ? rect.x + (rect.width - w) / 2 : rect.xMax() - w;
     }
-    LayoutLine(line, pixelSize, {x, baseline}, out);
+    LayoutLine(line, pixelSize, {x, baseline}, out, weight);
     baseline -= lineHeight;
   }
 }

@@ -4,17 +4,31 @@
 
 #include <cstdlib>
 
+#include "platform/engine/core/Log.h"
+#include "platform/engine/gl/FontAtlas.h"
+
 namespace engine {
 
-std::vector<std::string> UiFontCandidates() {
+namespace {
+
+std::vector<std::string> Candidates(const char* variable, const char* file) {
   std::vector<std::string> out;
-  if (const char* env = std::getenv("KC_FONT"); env && *env) out.emplace_back(env);
-  for (const char* p :
-       {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf",
-        "/usr/share/fonts/dejavu-sans-fonts/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf",
-        "/usr/local/share/fonts/DejaVuSans.ttf"})
-    out.emplace_back(p);
+  if (const char* env = std::getenv(variable); env && *env) out.emplace_back(env);
+  for (const char* folder :
+       {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
+        "/usr/share/fonts/dejavu-sans-fonts/", "/usr/share/fonts/TTF/", "/usr/local/share/fonts/"})
+    out.push_back(std::string(folder) + file);
   return out;
+}
+
+}  // namespace
+
+std::vector<std::string> UiFontCandidates() {
+  return Candidates("KC_FONT", "DejaVuSans.ttf");
+}
+
+std::vector<std::string> UiBoldFontCandidates() {
+  return Candidates("KC_FONT_BOLD", "DejaVuSans-Bold.ttf");
 }
 
 std::vector<uint8_t> ReadFontFile(const std::vector<std::string>& candidates, std::string* from,
@@ -43,6 +57,31 @@ std::vector<uint8_t> ReadFontFile(const std::vector<std::string>& candidates, st
   *error = "no UI font found (tried " + (tried.empty() ? std::string("nothing") : tried) +
            "); install fonts-dejavu-core or set KC_FONT to a .ttf file";
   return {};
+}
+
+std::unique_ptr<FontAtlas> LoadUiFont(const std::vector<std::string>& regular,
+                                      const std::vector<std::string>& bold, std::string* error) {
+  std::string from, boldFrom, unused;
+  std::vector<uint8_t> ttf = ReadFontFile(regular, &from, error);
+  if (ttf.empty()) return nullptr;
+  std::string why;
+  if (std::vector<uint8_t> boldTtf = ReadFontFile(bold, &boldFrom, &unused); boldTtf.empty()) {
+    std::string tried;
+    for (const std::string& path : bold) tried += (tried.empty() ? "" : ", ") + path;
+    why =
+        "no bold font file found (tried " + (tried.empty() ? std::string("nothing") : tried) + ")";
+  } else {
+    std::vector<uint8_t> copy = ttf;
+    if (auto atlas = FontAtlas::Create(std::move(copy), std::move(boldTtf), &why)) return atlas;
+    why = "bold font \"" + boldFrom + "\": " + why;
+  }
+  auto atlas = FontAtlas::Create(std::move(ttf), error);
+  if (!atlas) {
+    *error = "font \"" + from + "\": " + *error;
+    return nullptr;
+  }
+  Log::Warning("UI: {}; bold text is drawn in the regular weight", why);
+  return atlas;
 }
 
 }  // namespace engine

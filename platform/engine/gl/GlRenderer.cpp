@@ -942,8 +942,11 @@ void GlRenderer::RenderUi(const std::vector<UISystem::DrawItem>& ui, int width, 
       s.glyphScratch.clear();
       const bool upright = std::fabs(ux.x - 1) < 1e-4f && std::fabs(uy.y - 1) < 1e-4f;
       const Vector2 origin = upright ? Vector2{std::round(bl.x), std::round(bl.y)} : bl;
+      const FontAtlas::Weight weight = text->fontStyle() == Text::FontStyle::Bold
+                                           ? FontAtlas::Weight::Bold
+                                           : FontAtlas::Weight::Regular;
       font_->LayoutText(text->text(), static_cast<float>(text->fontSize()) * scale,
-                        Rect(0, 0, w, h), kH[a % 3], kV[a / 3], true, &s.glyphScratch);
+                        Rect(0, 0, w, h), kH[a % 3], kV[a / 3], true, &s.glyphScratch, weight);
       for (const FontAtlas::Quad& q : s.glyphScratch) {
         const auto at = [&](Vector2 p) { return origin + ux * p.x + uy * p.y; };
         const Vector2 corners[4] = {at(q.min), at({q.min.x, q.max.y}), at(q.max),

@@ -268,15 +268,11 @@ bool SdlBackend::Open(std::string* error) {
     return TextureLibrary::Find(name);
   });
 
-  std::string from, fontError;
-  std::vector<uint8_t> ttf = ReadFontFile(UiFontCandidates(), &from, &fontError);
-  if (ttf.empty()) {
-    Log::Error("{}; the game goes on without text", fontError);
-  } else if (auto font = FontAtlas::Create(std::move(ttf), &fontError)) {
+  std::string fontError;
+  if (auto font = LoadUiFont(UiFontCandidates(), UiBoldFontCandidates(), &fontError))
     renderer_->SetFont(std::move(font));
-  } else {
-    Log::Error("font \"{}\": {}; the game goes on without text", from, fontError);
-  }
+  else
+    Log::Error("{}; the game goes on without text", fontError);
 
   if (config_.audio) {
     std::string audioError;

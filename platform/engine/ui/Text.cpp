@@ -10,8 +10,19 @@ void Text::Describe(TypeBuilder<Text>& t) {
       .Field("text", &Text::text_)
       .Field("fontSize", &Text::fontSize_)
       .Field("alignment", &Text::alignment_)
+      .Field("fontStyle", &Text::fontStyle_)
       .Op("SetText", &Text::SetText)
-      .Op("SetFontSize", &Text::SetFontSize);
+      .Op("SetFontSize", &Text::SetFontSize)
+      .Op("SetFontStyle", &Text::SetFontStyleNumber);
+}
+
+void Text::SetFontStyleNumber(int style) {
+  if (style != static_cast<int>(FontStyle::Normal) && style != static_cast<int>(FontStyle::Bold)) {
+    Log::Error("Text on \"{}\": font style {} is neither 0 (normal) nor 1 (bold); kept {}",
+               gameObject().name, style, fontStyle_ == FontStyle::Bold ? "bold" : "normal");
+    return;
+  }
+  fontStyle_ = static_cast<FontStyle>(style);
 }
 
 void Text::SetFontSize(int size) {

@@ -23,6 +23,9 @@ class Text : public Graphic {
     LowerRight
   };
 
+  // The weight the letters are drawn in; a font without a bold face draws Bold as Normal.
+  enum class FontStyle { Normal, Bold };
+
   static void Describe(TypeBuilder<Text>& t);
 
   Text() : Graphic(false) {}
@@ -35,10 +38,16 @@ class Text : public Graphic {
   void SetFontSize(int size);
   Alignment alignment() const { return alignment_; }
   void SetAlignment(Alignment a) { alignment_ = a; }
+  FontStyle fontStyle() const { return fontStyle_; }
+  void SetFontStyle(FontStyle style) { fontStyle_ = style; }
+  // The same by number, as scripts and bindings give it: 0 normal, 1 bold; any other number is
+  // refused with an error and the style is kept.
+  void SetFontStyleNumber(int style);
 
  private:
   std::string text_;
   int fontSize_ = 36;
+  FontStyle fontStyle_ = FontStyle::Normal;
   Alignment alignment_ = Alignment::MiddleCenter;
 };
 
