@@ -13,9 +13,12 @@ target_link_options(kitchen-courier PRIVATE ${kc_web_common}
 
 set(kc_web_page ${KC_ROOT}/app/web)
 set(kc_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
-if(NOT EXISTS ${kc_font})
-  message(FATAL_ERROR "${kc_font} is missing: run tools/install-deps (fonts-dejavu-core)")
-endif()
+set(kc_font_bold /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+foreach(f ${kc_font} ${kc_font_bold})
+  if(NOT EXISTS ${f})
+    message(FATAL_ERROR "${f} is missing: run tools/install-deps (fonts-dejavu-core)")
+  endif()
+endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 add_executable(kitchen-courier-web main.cpp)
 target_link_libraries(kitchen-courier-web PRIVATE kc_app)
@@ -33,7 +36,8 @@ target_link_options(kitchen-courier-web PRIVATE ${kc_web_common}
   "SHELL:--shell-file ${kc_web_page}/shell.html"
   "SHELL:--pre-js ${kc_web_page}/pre.js"
   "SHELL:--preload-file ${KC_ROOT}/content@/content"
-  "SHELL:--preload-file ${kc_font}@${kc_font}")
+  "SHELL:--preload-file ${kc_font}@${kc_font}"
+  "SHELL:--preload-file ${kc_font_bold}@${kc_font_bold}")
 set_target_properties(kitchen-courier-web PROPERTIES
   OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web
   LINK_DEPENDS "${kc_web_page}/shell.html;${kc_web_page}/pre.js")
