@@ -26,6 +26,7 @@
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/input/Input.h"
+#include "platform/engine/storage/Prefs.h"
 #include "platform/engine/ui/Text.h"
 
 namespace game {
@@ -221,6 +222,10 @@ void GameManager::DismissDescriptionPanel() {
     OpenScene(GameConstants::VEHICLE_SELECTION_SCENE);
   } else if (alertButtonAction == "UPGRADE_ITEM") {
     if (uiManager) Show(uiManager->alertPanel, false);
+    // The shop's select button comes straight back to the stored level. A level reached by the
+    // next button is not the one last chosen in the list, and the player is buying for this one.
+    if (levelManager)
+      engine::Prefs::SetInt(GameConstants::SELECTED_LEVEL, levelManager->CurrentLevel());
     OpenScene(GameConstants::ITEM_PURCHASE_SCENE);
   }
 }
