@@ -29,6 +29,15 @@ void KeepLocalRotation(engine::Transform& t, engine::Quaternion q) {
   if (now.x != n.x || now.y != n.y || now.z != n.z || now.w != n.w) t.SetLocalRotation(q);
 }
 
+bool PieceParts::Of(engine::GameObject& go) {
+  engine::RectTransform* r = rect.get();
+  engine::Image* i = image.get();
+  if (r && i && &r->gameObject() == &go && &i->gameObject() == &go) return true;
+  rect = go.GetComponent<engine::RectTransform>();
+  image = go.GetComponent<engine::Image>();
+  return rect && image;
+}
+
 engine::GameObject* LinePool::Segment(engine::RectTransform& parent, size_t i) {
   if (i < segments_.size())
     if (engine::GameObject* go = segments_[i].get()) return go;
@@ -65,8 +74,11 @@ void LinePool::Draw(engine::RectTransform& parent, const std::vector<Vector2>& p
     const Vector2 d = b - a;
     const float length = d.Length();
     if (!(length > 1e-3f)) continue;
-    engine::GameObject* go = Segment(parent, used++);
-    auto* rt = go->GetComponent<engine::RectTransform>();
+    engine::GameObject* go = Segment(parent, used);
+    if (parts_.size() <= used) parts_.resize(used + 1);
+    PieceParts& parts = parts_[used++];
+    if (!parts.Of(*go)) continue;
+    engine::RectTransform* rt = parts.rect.get();
     // Anchored at the parent's pivot, so that anchored positions are the parent's own space.
     KeepAnchors(*rt, parent.pivot());
     KeepPivot(*rt, {0, 0.5f});
@@ -75,7 +87,8 @@ void LinePool::Draw(engine::RectTransform& parent, const std::vector<Vector2>& p
     KeepLocalRotation(go->transform(),
                       engine::Quaternion::AngleAxis(std::atan2(d.y, d.x) * engine::kRad2Deg,
                                                     engine::Vector3::forward()));
-    go->GetComponent<engine::Image>()->SetColor(colour);
+    if (engine::Image* image = parts.image.get(); !(image->color() == colour))
+      image->SetColor(colour);
     if (!go->activeSelf()) go->SetActive(true);
   }
   shown_ = static_cast<int>(used);

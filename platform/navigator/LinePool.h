@@ -12,7 +12,8 @@
 
 namespace engine {
 class RectTransform;
-}
+class Image;
+}  // namespace engine
 
 namespace navigator {
 
@@ -23,6 +24,15 @@ void KeepAnchors(engine::RectTransform& rt, engine::Vector2 both);
 void KeepPivot(engine::RectTransform& rt, engine::Vector2 pivot);
 void KeepSizeDelta(engine::RectTransform& rt, engine::Vector2 size);
 void KeepLocalRotation(engine::Transform& t, engine::Quaternion q);
+
+// A map piece's rectangle and image, looked up once rather than on every draw.
+struct PieceParts {
+  engine::Ref<engine::RectTransform> rect;
+  engine::Ref<engine::Image> image;
+  // Those of go, looked up again when either is gone or belongs to another object; false when
+  // go lacks one.
+  bool Of(engine::GameObject& go);
+};
 
 class LinePool {
  public:
@@ -41,6 +51,7 @@ class LinePool {
 
   std::string name_;
   std::vector<engine::Ref<engine::GameObject>> segments_;
+  std::vector<PieceParts> parts_;
   int shown_ = 0;
   // What the last Draw drew, so that an unchanged line costs a compare and no layout.
   std::vector<engine::Vector2> drawn_;

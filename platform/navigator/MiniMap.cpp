@@ -182,8 +182,10 @@ void MiniMap::DrawBlocks(const View& view) {
       go->AddComponent<engine::Image>()->SetRaycastTarget(false);
       blockImages_[used] = go;
     }
-    ++used;
-    auto* image = go->GetComponent<engine::RectTransform>();
+    if (blockParts_.size() <= used) blockParts_.resize(used + 1);
+    PieceParts& parts = blockParts_[used++];
+    if (!parts.Of(*go)) continue;
+    engine::RectTransform* image = parts.rect.get();
     KeepAnchors(*image, rt->pivot());
     KeepSizeDelta(*image, size);
     image->SetAnchoredPosition(at);
@@ -193,7 +195,8 @@ void MiniMap::DrawBlocks(const View& view) {
     KeepLocalRotation(go->transform(),
                       engine::Quaternion::AngleAxis(
                           std::atan2(across.y, across.x) * engine::kRad2Deg, Vector3::forward()));
-    go->GetComponent<engine::Image>()->SetColor(blockColour);
+    if (engine::Image* fill = parts.image.get(); !(fill->color() == blockColour))
+      fill->SetColor(blockColour);
     if (!go->activeSelf()) go->SetActive(true);
   }
   blocksShown_ = static_cast<int>(used);

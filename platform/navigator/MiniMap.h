@@ -133,6 +133,7 @@ class MiniMap : public engine::Behaviour {
   std::vector<engine::Vector2> nodePoints_, roadPairs_;
   bool reportedSpan_ = false;
   std::vector<engine::Ref<engine::GameObject>> blockImages_;
+  std::vector<PieceParts> blockParts_;
   int blocksShown_ = 0;
   // What the blocks were last laid out for, so a still map costs a compare.
   engine::Vector3 blocksCentre_{};
