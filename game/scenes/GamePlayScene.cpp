@@ -426,6 +426,9 @@ void BuildGamePlayScene(engine::Scene&) {
   look->freeLookRig = rig;
   look->target = &cook->transform();
   auto* player = cook->AddComponent<character::PlayerController>();
+  // The walking camera swings round behind the cook by itself; a held push keeps its way.
+  engine::Ref<rig::FreeLookRig> swinging = rig;
+  player->cameraTurnedItself = [swinging] { return swinging ? swinging->recentredDegrees() : 0; };
   player->pointer = cook->transform().Find("Pointer");
   // Smaller than the vehicles': the walking camera is near.
   PointerLook::Attach(*player->pointer, 0.55f);

@@ -1,6 +1,7 @@
 #pragma once
 // Touch drags turn the free-look rig that orbits the walking cook. A finger that steers the
-// joystick is left to the joystick; a second finger dragging beside it turns the view.
+// joystick is left to the joystick; a second finger dragging beside it turns the view. Left
+// alone, the rig swings round behind the walking cook.
 
 #include "platform/engine/core/Component.h"
 #include "platform/engine/core/Math.h"
@@ -23,12 +24,18 @@ namespace game {
 // The frame's look input from the touches: a drag of the look finger times `factor`, nothing
 // for a finger that rests or that belongs to the joystick. Shared with the free-flying camera.
 engine::Vector2 TouchLookInput(const joystick::Joystick* stick, float factor);
+// Whether a finger is down on the view to look, moving or resting.
+bool LookFingerDown(const joystick::Joystick* stick);
 
 class CameraController : public engine::Behaviour {
   KC_TYPE(CameraController)
 
  public:
   static constexpr float kLookFactor = 0.035f;
+  // While the cook walks the camera swings round behind him by itself, so the player sees where
+  // he goes, but only this many seconds after the player last looked (a drag, a finger resting
+  // on the view, the game controller's right stick): the player's own view is his to keep.
+  static constexpr float kRecentreWait = 1.5f;
 
   engine::Ref<rig::FreeLookRig> freeLookRig;
   engine::Ref<engine::Transform> target;
@@ -50,6 +57,7 @@ class CameraController : public engine::Behaviour {
   engine::Ref<engine::Transform> targetPoint;
   float x = 0;
   float y = 0;
+  float sinceLook_ = kRecentreWait;
 };
 
 }  // namespace game

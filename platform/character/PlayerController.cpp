@@ -4,11 +4,11 @@
 
 #include "platform/character/ThirdPersonCharacter.h"
 #include "platform/engine/animation/Animator.h"
-#include "platform/engine/render/Camera.h"
 #include "platform/engine/core/GameObject.h"
-#include "platform/engine/input/Input.h"
 #include "platform/engine/core/Log.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/render/Camera.h"
 
 namespace character {
 
@@ -59,24 +59,52 @@ void PlayerController::TurnPointer() {
   p->SetEulerAngles({90, e.y, e.z});
 }
 
-Vector3 PlayerController::ReadMove() const {
-  if (controlsAllowed && !controlsAllowed()) return {};
-  float h, v;
-  if (const joystick::Joystick* j = joystick.get()) {
-    h = j->Horizontal();
-    v = j->Vertical();
-  } else {
-    h = Input::GetAxis("Horizontal");
-    v = Input::GetAxis("Vertical");
-  }
-  Vector3 forward = Vector3::forward(), right = Vector3::right();
+float PlayerController::FrameLag() const {
+  if (!pushing_) return 0;
+  // A turn of the camera since the last read counts at once, as it will at the next read.
+  return lag_ - std::remainder(static_cast<float>(CameraTurned() - cameraTurned_), 360.0f);
+}
+
+Vector3 PlayerController::walkForward() const {
+  Vector3 forward = Vector3::forward();
   if (const engine::Camera* cam = engine::Camera::main()) {
     Vector3 f = cam->transform().forward();
     f.y = 0;
     forward = f.Length() > 0.00001f ? f.Normalized() : Vector3{};
-    right = cam->transform().right();
   }
-  return forward * v + right * h;
+  return engine::Quaternion::AngleAxis(FrameLag(), Vector3::up()) * forward;
+}
+
+Vector3 PlayerController::walkRight() const {
+  Vector3 right = Vector3::right();
+  if (const engine::Camera* cam = engine::Camera::main()) right = cam->transform().right();
+  return engine::Quaternion::AngleAxis(FrameLag(), Vector3::up()) * right;
+}
+
+Vector3 PlayerController::ReadMove() {
+  float h = 0, v = 0;
+  if (!controlsAllowed || controlsAllowed()) {
+    if (const joystick::Joystick* j = joystick.get()) {
+      h = j->Horizontal();
+      v = j->Vertical();
+    } else {
+      h = Input::GetAxis("Horizontal");
+      v = Input::GetAxis("Vertical");
+    }
+  }
+  const double turned = CameraTurned();
+  // A thumb back at the middle ends the push; the next one starts from the camera again.
+  if (std::sqrt(h * h + v * v) < 0.05f) {
+    pushing_ = false;
+    lag_ = 0;
+  } else if (!pushing_) {
+    pushing_ = true;
+    lag_ = 0;
+  } else {
+    lag_ -= std::remainder(static_cast<float>(turned - cameraTurned_), 360.0f);
+  }
+  cameraTurned_ = turned;
+  return walkForward() * v + walkRight() * h;
 }
 
 void PlayerController::Update() {

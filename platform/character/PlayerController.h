@@ -42,6 +42,12 @@ class PlayerController : public engine::Behaviour {
   std::function<bool()> controlsAllowed;
   // The transform that counts as the player (a vehicle while driving); unset gives our own.
   std::function<engine::Transform*()> currentPlayer;
+  // The degrees the main camera has turned by itself so far (a recentring rig's sum); unset, it
+  // never does. While a push is held, walking is read along the camera as it stood when the
+  // push began, turned by the player's own looking but not by such a swing: read along the
+  // swinging camera, a held sideways push would walk in circles round a camera that swings round
+  // behind the walker. A push that starts afresh reads along the camera as it is.
+  std::function<double()> cameraTurnedItself;
 
   // Shows (true) or hides the arrow.
   void SetPointer(bool status);
@@ -52,6 +58,9 @@ class PlayerController : public engine::Behaviour {
 
   // The world-space move of the last frame's input, and whether the input was accepted.
   engine::Vector3 moveVector() const { return move_; }
+  // The ground directions a push up and a push right walk along now.
+  engine::Vector3 walkForward() const;
+  engine::Vector3 walkRight() const;
   ThirdPersonCharacter* characterKit() const;
 
   static void Describe(engine::TypeBuilder<PlayerController>& t);
@@ -63,10 +72,17 @@ class PlayerController : public engine::Behaviour {
 
  private:
   void TurnPointer();
-  engine::Vector3 ReadMove() const;
+  engine::Vector3 ReadMove();
+  // How far the walking frame stands turned from the camera's: what the camera has turned by
+  // itself during the held push.
+  float FrameLag() const;
+  double CameraTurned() const { return cameraTurnedItself ? cameraTurnedItself() : 0; }
 
   engine::Vector3 move_{};
   bool jump_ = false;
+  bool pushing_ = false;
+  float lag_ = 0;
+  double cameraTurned_ = 0;
 };
 
 }  // namespace character

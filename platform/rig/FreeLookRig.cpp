@@ -4,8 +4,8 @@
 
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
-#include "platform/engine/input/Input.h"
 #include "platform/engine/core/Log.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/physics/Physics.h"
 
 namespace rig {
@@ -94,6 +94,20 @@ Vector3 FreeLookRig::PlacedPosition() const {
   return physics->PullInFront(LookPoint(), wanted, pull);
 }
 
+void FreeLookRig::Recentre(float dt) {
+  if (!recentre || !follow || !(dt > 0)) return;
+  Vector3 facing = follow->forward();
+  facing.y = 0;
+  if (facing.Length() < 1e-4f) return;
+  const float behind = std::atan2(facing.x, facing.z) * engine::kRad2Deg + 180;
+  const float gap = std::remainder(behind - xAxis.value, 360.0f);
+  const float most = recentreSpeed * dt;
+  const float turn = engine::Clamp(gap * (1 - std::exp(-recentreRate * dt)), -most, most);
+  xAxis.value += turn;
+  Settle(xAxis);
+  recentred_ += turn;
+}
+
 void FreeLookRig::OnEnable() {
   shownShare_ = -1;
 }
@@ -107,6 +121,7 @@ void FreeLookRig::LateUpdate() {
   }
   Advance(xAxis, xAxis.inputValue + lookX, dt);
   Advance(yAxis, yAxis.inputValue + lookY, dt);
+  Recentre(dt);
   if (!follow) return;
   engine::Transform& cam = driven ? *driven : transform();
   const Vector3 look = LookPoint();
@@ -131,6 +146,8 @@ void FreeLookRig::Describe(engine::TypeBuilder<FreeLookRig>& t) {
       .Getter("horizontalInput", [](const FreeLookRig& r) { return r.xAxis.inputValue; })
       .Getter("verticalValue", [](const FreeLookRig& r) { return r.yAxis.value; })
       .Getter("verticalInput", [](const FreeLookRig& r) { return r.yAxis.inputValue; })
+      .Field("recentre", &FreeLookRig::recentre)
+      .Getter("recentredDegrees", [](const FreeLookRig& r) { return r.recentredDegrees(); })
       .Field("lookHeight", &FreeLookRig::lookHeight)
       .Field("readGamepad", &FreeLookRig::readGamepad);
 }

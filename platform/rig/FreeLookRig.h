@@ -12,10 +12,10 @@
 
 #include "platform/engine/core/Component.h"
 #include "platform/engine/core/Math.h"
-#include "platform/engine/physics/Physics.h"
 #include "platform/engine/core/Ref.h"
 #include "platform/engine/core/Registry.h"
 #include "platform/engine/core/Transform.h"
+#include "platform/engine/physics/Physics.h"
 
 namespace rig {
 
@@ -62,6 +62,12 @@ class FreeLookRig : public engine::Behaviour {
   // A wall pulls the camera in at once, so it is never seen through; once clear the camera goes
   // back out at this share of the orbit per second, so passing a corner does not jerk the view.
   float pullOutRate = 2.5f;
+  // Recentring: while `recentre` is set (a look controller sets it each frame it wants it), the
+  // orbit angle eases round behind the follow target's facing, closing `recentreRate` of the gap
+  // per second and turning at most `recentreSpeed` degrees per second.
+  bool recentre = false;
+  float recentreRate = 1.5f;
+  float recentreSpeed = 120;
 
   float horizontalValue() const { return xAxis.value; }
   float verticalValue() const { return yAxis.value; }
@@ -71,6 +77,11 @@ class FreeLookRig : public engine::Behaviour {
   // Puts the orbit angle (degrees) or the height share at once; wrapped or clamped.
   void SetHorizontalValue(float value);
   void SetVerticalValue(float value);
+
+  // The degrees recentring has turned the orbit so far, summed with their signs: what the camera
+  // turned by itself, as opposed to by input. Walking read along the camera uses it so that a
+  // held push keeps its way while the camera swings.
+  double recentredDegrees() const { return recentred_; }
 
   // Where the camera goes for the current axis values, and where it looks.
   engine::Vector3 CameraPosition() const;
@@ -86,6 +97,8 @@ class FreeLookRig : public engine::Behaviour {
  private:
   // How much of the way out to the orbit the camera stands now; below 0 before it is placed.
   float shownShare_ = -1;
+  double recentred_ = 0;
+  void Recentre(float dt);
   static void Advance(Axis& axis, float input, float dt);
   static void Settle(Axis& axis);
 };

@@ -12,6 +12,7 @@
 #include "platform/engine/animation/AnimatorController.h"
 #include "platform/engine/core/Registry.h"
 #include "platform/joystick/Joystick.h"
+#include "platform/rig/FreeLookRig.h"
 #include "tests/kits/KitsFixture.h"
 
 namespace kits_test {
@@ -108,6 +109,65 @@ TEST_F(CharacterTest, WithoutAMainCameraTheWorldAxesSteer) {
   Frames(30);
   EXPECT_GT(Position().x, 1.0f);
   EXPECT_NEAR(Position().z, 0, 0.05f);
+}
+
+struct SwingCase {
+  const char* name;
+  Vector2 stick;
+};
+
+// A camera that swings round behind the walking cook by itself: walking read along it would
+// turn the cook with it, and a held sideways push would walk in circles.
+TEST_F(CharacterTest, AHeldPushKeepsItsWayWhileTheCameraSwingsRoundBehind) {
+  engine::GameObject* cam = Make("Main Camera");
+  cam->tag = "MainCamera";
+  cam->AddComponent<engine::Camera>();
+  auto* swinging = Make("PlayerCamera")->AddComponent<rig::FreeLookRig>();
+  swinging->follow = &cook->transform();
+  swinging->driven = &cam->transform();
+  swinging->avoidWalls = false;
+  swinging->recentre = true;
+  control->cameraTurnedItself = [swinging] { return swinging->recentredDegrees(); };
+  const float d = std::sqrt(0.5f);
+  const std::vector<SwingCase> cases = {
+      {"sideways right", {1, 0}},
+      {"sideways left", {-1, 0}},
+      {"towards the camera", {0, -1}},
+      {"back and to the right", {d, -d}},
+  };
+  for (const SwingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The cook faces +z with the camera behind him, looking along +z.
+    cook->transform().SetPosition({});
+    cook->transform().SetEulerAngles({});
+    swinging->SetHorizontalValue(180);
+    Frames(2);
+    const Vector3 way = Vector3{c.stick.x, 0, c.stick.y}.Normalized();
+    stick->SetScriptedHold(c.stick.x, c.stick.y);
+    Vector3 last = Flat(Position());
+    for (int half = 0; half < 8; ++half) {
+      Seconds(0.5);
+      const Vector3 step = Flat(Position()) - last;
+      last = Flat(Position());
+      ASSERT_GT(step.Length(), 0.5f) << "half second " << half;
+      EXPECT_GT(Vector3::Dot(step.Normalized(), way), 0.995f) << "half second " << half;
+    }
+    // The camera has come round behind him, and the walk has kept the way.
+    const Vector3 sight = Flat(Position() - cam->transform().position());
+    EXPECT_GT(Vector3::Dot(sight.Normalized(), way), 0.98f);
+    EXPECT_GT(Vector3::Dot(Flat(control->walkForward()).Normalized() * c.stick.y +
+                               Flat(control->walkRight()).Normalized() * c.stick.x,
+                           way),
+              0.99f);
+    // A fresh push reads along the camera as it stands now: straight up goes on ahead.
+    stick->ReleaseScriptedHold();
+    Frames(2);
+    stick->SetScriptedHold(0, 1);
+    Frames(2);
+    EXPECT_GT(Vector3::Dot(control->moveVector().Normalized(), way), 0.98f);
+    stick->ReleaseScriptedHold();
+    Frames(2);
+  }
 }
 
 struct PaceCase {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/input/GamepadAxis.h"
 #include "platform/engine/core/Registry.h"
+#include "platform/engine/input/GamepadAxis.h"
 #include "platform/rig/FreeLookRig.h"
 #include "tests/kits/KitsFixture.h"
 
@@ -177,6 +177,46 @@ TEST_F(RigTest, TheRightStickTurnsItToo) {
   const float held = freeLook->horizontalValue();
   Frames(10);
   EXPECT_FLOAT_EQ(freeLook->horizontalValue(), held);
+}
+
+struct RecentreCase {
+  const char* name;
+  float start, facing;  // orbit angle, and the cook's yaw
+  float behind;         // the orbit angle behind the cook
+};
+
+TEST_F(RigTest, RecentringEasesRoundBehindTheCookAndCountsWhatItTurned) {
+  const std::vector<RecentreCase> cases = {
+      {"facing the camera, round one way", 10, 0, 180},
+      {"facing the camera, round the other", 350, 0, 180},
+      {"the short way, past 0", 20, 150, 330},
+      {"almost behind", 175, 0, 180},
+  };
+  for (const RecentreCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    freeLook->recentre = false;
+    freeLook->SetHorizontalValue(c.start);
+    cook->transform().SetEulerAngles({0, c.facing, 0});
+    Frames(30);
+    EXPECT_FLOAT_EQ(freeLook->horizontalValue(), c.start) << "left alone while not asked";
+    const double before = freeLook->recentredDegrees();
+    freeLook->recentre = true;
+    float last = c.start;
+    for (int i = 0; i < 60; ++i) {
+      Frames();
+      const float step = std::remainder(freeLook->horizontalValue() - last, 360.0f);
+      last = freeLook->horizontalValue();
+      EXPECT_LE(std::fabs(step), freeLook->recentreSpeed / 60 + 1e-3f) << "frame " << i;
+    }
+    Seconds(3);
+    EXPECT_NEAR(std::remainder(freeLook->horizontalValue() - c.behind, 360.0f), 0, 1.0f);
+    // It went the short way, and says how far.
+    const float gap = std::remainder(c.behind - c.start, 360.0f);
+    EXPECT_NEAR(freeLook->recentredDegrees() - before, gap, 1.0f);
+    // The camera it places looks at the cook from behind.
+    const Vector3 sight = Flat(cook->transform().position() - camera->transform().position());
+    EXPECT_GT(Vector3::Dot(sight.Normalized(), Flat(cook->transform().forward())), 0.99f);
+  }
 }
 
 TEST_F(RigTest, OperationsByNameAndBadValues) {

@@ -1,7 +1,9 @@
 // The play scene as the game builds it from content/levels.json, and a whole run of the program.
 
+#include <fmt/format.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -397,6 +399,63 @@ TEST(GamePlayScenarioTest, ScriptsGiveTheirExpectedLines) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(PlayLines(run.out), PlayLines(ReadFile(scripts / (std::string(name) + ".expected"))));
   }
+}
+
+// Through the driver: from the food box the cook is walked to the motorbike with one held push,
+// the way to the bike as the camera shows it when the push starts, which is towards the camera
+// and past it. He keeps that way all along, and by the bike the walking camera has come round
+// behind him instead of showing his face with the wall at its back.
+TEST(GamePlayScenarioTest, OnTheWalkToTheBikeTheCameraComesRoundBehindTheCook) {
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("kc-walk-bike-" + std::to_string(getpid()));
+  std::filesystem::remove_all(data);
+  const std::filesystem::path script = data.string() + ".script";
+  {
+    std::ofstream out(script);
+    out << "frames 76\ncall GameManager.DismissDescriptionPanel\nreach\nwait 12\nreach\n"
+           "wait 1.5\nprint value LevelManager.level.currentCheckPoint\n"
+           "joystick -0.79 -0.61\n";
+    for (int i = 0; i < 9; ++i)
+      out << "wait 0.5\nprint position Cook\nprint position \"Main Camera\"\n";
+    out << "print value LevelManager.level.currentCheckPoint\nquit\n";
+  }
+  const kctest::CommandRun run =
+      kctest::RunCommand(std::string(KC_GAME_EXE) + " --headless --scene GamePlay --data-dir " +
+                         data.string() + " --script " + script.string() + " 2>/dev/null");
+  std::filesystem::remove_all(data);
+  std::filesystem::remove(script);
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(run.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(lines.size(), 20u) << run.out;
+  // On the step to the vehicle from first to last, walking.
+  EXPECT_EQ(lines.front()["value"], 2);
+  EXPECT_EQ(lines.back()["value"], 2);
+  auto flat = [](const nlohmann::json& p) {
+    return engine::Vector3{p["position"][0].get<float>(), 0, p["position"][2].get<float>()};
+  };
+  const engine::Vector3 wanted = engine::Vector3{-0.79f, 0, -0.61f}.Normalized();
+  engine::Vector3 previous = flat(lines[1]);
+  for (size_t i = 3; i + 1 < lines.size(); i += 2) {
+    SCOPED_TRACE(fmt::format("{:.1f} s into the walk", 0.5 * double(i / 2 + 1)));
+    const engine::Vector3 cook = flat(lines[i]);
+    const engine::Vector3 step = cook - previous;
+    previous = cook;
+    // The camera at the push's start looked along +z, and the push goes that way all along,
+    // give or take a slide along a counter's end.
+    ASSERT_GT(step.Length(), 0.3f);
+    EXPECT_GT(engine::Vector3::Dot(step.Normalized(), wanted), 0.9f);
+  }
+  const float yaw = lines[lines.size() - 3]["yaw"].get<float>() * engine::kDeg2Rad;
+  const engine::Vector3 facing{std::sin(yaw), 0, std::cos(yaw)};
+  EXPECT_GT(engine::Vector3::Dot(facing, wanted), 0.97f);
+  const engine::Vector3 sight = flat(lines[lines.size() - 3]) - flat(lines[lines.size() - 2]);
+  ASSERT_GT(sight.Length(), 0.5f);
+  // Within 30 degrees of right behind him.
+  EXPECT_GT(engine::Vector3::Dot(sight.Normalized(), facing), std::cos(30 * engine::kDeg2Rad))
+      << "camera at " << lines[lines.size() - 2].dump() << ", cook at "
+      << lines[lines.size() - 3].dump();
 }
 
 }  // namespace

@@ -505,17 +505,17 @@ std::string Autopilot::Walk(engine::GameObject& cook, const GroundBox& goal, dou
   }
   want = want / len;
 
-  // The cook walks along the main camera's ground forward and its right: the values that give
-  // the wanted direction solve forward * v + right * h = want.
-  const engine::Camera* camera = engine::Camera::main();
-  if (!camera) return "no main camera while walking: " + Where();
-  Vector3 f = Flat(camera->transform().forward());
+  // The cook walks along the main camera's ground forward and its right, turned back by what
+  // the camera has swung by itself during a held push (as a player's thumb keeps its way): the
+  // values that give the wanted direction solve forward * v + right * h = want.
+  if (!engine::Camera::main()) return "no main camera while walking: " + Where();
+  Vector3 f = Flat(player->walkForward());
   if (f.Length() < 1e-5f) return "the main camera looks straight down while walking: " + Where();
   f = f.Normalized();
-  const Vector3 r = camera->transform().right();
+  const Vector3 r = player->walkRight();
   const float det = f.x * r.z - f.z * r.x;
   if (std::fabs(det) < 1e-4f)
-    return fmt::format("the main camera's forward {} and right {} do not span the ground: {}",
+    return fmt::format("the walking frame's forward {} and right {} do not span the ground: {}",
                        At(f), At(r), Where());
   float v = (want.x * r.z - want.z * r.x) / det;
   float h = (f.x * want.z - f.z * want.x) / det;

@@ -14,6 +14,7 @@
 #include "game/play/LevelState.h"
 #include "game/play/LevelTimer.h"
 #include "game/play/TimerPlate.h"
+#include "game/world/CameraController.h"
 #include "game/world/CheckPointMarker.h"
 #include "game/world/GameModels.h"
 #include "game/world/MapZoom.h"
@@ -23,6 +24,8 @@
 #include "game/world/VehicleController.h"
 #include "platform/carkit/ArcadeHandling.h"
 #include "platform/character/PlayerController.h"
+#include "platform/engine/input/GamepadAxis.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/render/Camera.h"
@@ -373,6 +376,90 @@ TEST_F(GuidanceTest, TheHintLineLeavesTheArrowTheTimerAndTheControlsClearAtBothS
 
 // After the first three levels the line waits until the player is lost, unless the stored
 // choice turns it on; a stored value that means neither is named and read as off.
+// The walking camera swings round behind the walking cook by itself, unless the player looks: a
+// finger on the view (dragging or resting) or the game controller's right stick holds it, and
+// for a while after the finger lifts the view stays where the player put it.
+TEST_F(GuidanceTest, TheWalkingCameraComesRoundBehindTheCookUnlessThePlayerLooks) {
+  enum class Look { None, FingerResting, RightStick, AfterADrag };
+  struct Case {
+    const char* name;
+    Look look;
+  };
+  const Case cases[] = {
+      {"nobody looking", Look::None},
+      {"a finger resting on the view", Look::FingerResting},
+      {"the right stick held", Look::RightStick},
+      {"just after a drag", Look::AfterADrag},
+  };
+  constexpr int kThumb = 3, kFinger = 7;
+  const Vector2 spot{960, 540};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_.reset();
+    engine::Prefs::Install(nullptr);
+    engine_ = std::make_unique<engine::Engine>();
+    ASSERT_TRUE(LoadToOrder(kStep));
+    ASSERT_TRUE(AcceptOrder(kStep));
+    rig::FreeLookRig* freeLook =
+        manager->settingManager->playerCamera->GetComponent<rig::FreeLookRig>();
+    ASSERT_NE(freeLook, nullptr);
+    joystick::Joystick* stick = manager->playerController->joystick.get();
+    engine::Transform& cook = manager->gameModels->player->transform();
+    auto behind = [&] {
+      const Vector3 f = cook.forward();
+      return std::fabs(std::remainder(
+          freeLook->horizontalValue() - std::atan2(f.x, f.z) * engine::kRad2Deg - 180, 360.0f));
+    };
+    if (c.look == Look::FingerResting)
+      engine::Input::InjectFinger(kFinger, engine::Input::Finger::Down, spot.x, spot.y);
+    if (c.look == Look::RightStick)
+      engine::Input::InjectGamepadAxis(engine::GamepadAxis::RightX, 0.5f);
+    if (c.look == Look::AfterADrag) {
+      engine::Input::InjectFinger(kFinger, engine::Input::Finger::Down, spot.x, spot.y);
+      Frames(1, kStep);
+      for (int i = 1; i <= 10; ++i) {
+        engine::Input::InjectFinger(kFinger, engine::Input::Finger::Move, spot.x + 15 * i, spot.y);
+        Frames(1, kStep);
+      }
+      engine::Input::InjectFinger(kFinger, engine::Input::Finger::Up, spot.x + 150, spot.y);
+      Frames(1, kStep);
+    }
+    // A thumb on the joystick pushed full right: the cook turns a quarter away from the camera.
+    const double swungBefore = freeLook->recentredDegrees();
+    const float bearingBefore = freeLook->horizontalValue();
+    const auto base = stick->GetComponent<engine::RectTransform>()->worldCorners();
+    const Vector2 middle{(base[0].x + base[2].x) / 2, (base[0].y + base[2].y) / 2};
+    engine::Input::InjectFinger(kThumb, engine::Input::Finger::Down, middle.x, middle.y);
+    Frames(1, kStep);
+    engine::Input::InjectFinger(kThumb, engine::Input::Finger::Move,
+                                middle.x + (base[2].x - base[0].x) / 2, middle.y);
+    Frames(1, kStep);
+    ASSERT_TRUE(stick->isHeld());
+    ASSERT_GT(stick->Horizontal(), 0.9f);
+    if (c.look == Look::AfterADrag) {
+      Frames(static_cast<int>((game::CameraController::kRecentreWait - 0.3) / kStep), kStep);
+      EXPECT_DOUBLE_EQ(freeLook->recentredDegrees(), swungBefore) << "not yet";
+      EXPECT_NEAR(std::remainder(freeLook->horizontalValue() - bearingBefore, 360.0f), 0, 0.01f);
+    }
+    Frames(static_cast<int>(3 / kStep), kStep);
+    if (c.look == Look::None || c.look == Look::AfterADrag) {
+      EXPECT_LT(behind(), 5.0f);
+    } else {
+      EXPECT_DOUBLE_EQ(freeLook->recentredDegrees(), swungBefore);
+      // The stick turns the view itself; a resting finger leaves it a quarter off.
+      if (c.look == Look::FingerResting) {
+        EXPECT_GT(behind(), 45.0f);
+      }
+    }
+    engine::Input::InjectFinger(kThumb, engine::Input::Finger::Up, 0, 0);
+    if (c.look == Look::FingerResting)
+      engine::Input::InjectFinger(kFinger, engine::Input::Finger::Up, spot.x, spot.y);
+    if (c.look == Look::RightStick)
+      engine::Input::InjectGamepadAxis(engine::GamepadAxis::RightX, 0);
+    Frames(1, kStep);
+  }
+}
+
 TEST_F(GuidanceTest, LaterLevelsHintOnlyWhenLostOrWhenTheStoredChoiceSaysSo) {
   engine::Prefs::SetInt(game::GameConstants::SELECTED_LEVEL, 3);
   engine::Prefs::SetInt(game::GameConstants::LEVEL_UNLOCK, 3);
