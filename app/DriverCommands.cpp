@@ -47,6 +47,17 @@ std::string Touch(const std::vector<std::string>& a) {
   return {};
 }
 
+// A key held or let go, by its name (Escape, Back, Return, W, Left...), as the keyboard or a
+// phone's back key gives it.
+std::string Key(const std::vector<std::string>& a) {
+  const char* form = "key expects: key down|up NAME (Escape, Back, Return, W, Left...)";
+  if (a.size() != 2 || (a[0] != "down" && a[0] != "up")) return form;
+  engine::KeyCode key{};
+  if (!engine::ParseKeyCode(a[1], &key)) return fmt::format("key: \"{}\" is not a key name", a[1]);
+  engine::Input::InjectKey(key, a[0] == "down");
+  return {};
+}
+
 // What a phone does when the game leaves the screen and comes back: fingers and keys let go,
 // sound stops, components hear it, and no frame runs until it returns.
 std::string AppState(ScriptDriver& driver, const std::vector<std::string>& a) {
@@ -102,6 +113,7 @@ void AddPlatformCommands(ScriptDriver& driver) {
   driver.AddCommand(
       "joystick", [&driver](const std::vector<std::string>& a) { return HoldJoystick(driver, a); });
   driver.AddCommand("touch", Touch);
+  driver.AddCommand("key", Key);
   driver.AddCommand("app",
                     [&driver](const std::vector<std::string>& a) { return AppState(driver, a); });
   driver.AddCommand("consent",

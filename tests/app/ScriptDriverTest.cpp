@@ -360,9 +360,13 @@ namespace {
 class PauseProbe : public engine::Behaviour {
   KC_TYPE(PauseProbe)
   void OnApplicationPause(bool paused) override { calls.push_back(paused); }
-  void Update() override { touches = engine::Input::touchCount(); }
+  void Update() override {
+    touches = engine::Input::touchCount();
+    if (engine::Input::GetBackDown()) ++backs;
+  }
   std::vector<bool> calls;
   int touches = 0;
+  int backs = 0;
 };
 
 TEST_F(DriverTest, BackgroundHoldsFramesAndTellsComponents) {
@@ -411,6 +415,19 @@ TEST_F(DriverTest, TouchesReachTheInputOfTheNextFrame) {
   EXPECT_EQ(probe->touches, 0);
   for (const char* bad :
        {"touch press 1 0 0", "touch down one 0 0", "touch down 1 0", "touch down 12 0 0"})
+    EXPECT_NE(driver_.RunLine(bad), "") << bad;
+}
+
+// The back key pressed and let go is one back press, seen in the next frame.
+TEST_F(DriverTest, KeysReachTheInputOfTheNextFrame) {
+  app::AddPlatformCommands(driver_);
+  auto* probe = engine_.CreateGameObject("Probe")->AddComponent<PauseProbe>();
+  for (const char* line : {"key down Escape", "frames 2", "key up Escape", "frames 2",
+                           "key down Back", "frames 1", "key up Back", "frames 1"})
+    ASSERT_EQ(driver_.RunLine(line), "") << line;
+  EXPECT_EQ(probe->backs, 2);
+  EXPECT_EQ(driver_.RunLine("key down Esc"), "key: \"Esc\" is not a key name");
+  for (const char* bad : {"key press Escape", "key down", "key Escape", "key down Escape W"})
     EXPECT_NE(driver_.RunLine(bad), "") << bad;
 }
 
