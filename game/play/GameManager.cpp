@@ -145,6 +145,17 @@ bool GameManager::IsLevelRunning() const {
 
 void GameManager::Update() {
   if (!engine::Input::GetBackDown()) return;
+  // Back closes what lies on top first. Pausing under an open dialog would leave the pause panel
+  // hidden behind it, and the wait dialog's countdown standing still with the clock.
+  if (RewardAdWait* dialog = loadAds.get(); dialog && dialog->gameObject().activeSelf()) {
+    dialog->CancelDialog();
+    return;
+  }
+  for (const engine::Ref<engine::GameObject>& panel : backClosesPanels)
+    if (panel && panel->activeSelf()) {
+      panel->SetActive(false);
+      return;
+    }
   if (uiManager && uiManager->pausePanel && uiManager->pausePanel->activeSelf())
     ResumeGame();
   else if (IsLevelRunning())

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/play/ICheckPointComplete.h"
 #include "game/progress/GameData.h"
@@ -49,6 +50,9 @@ class GameManager : public engine::Behaviour, public ICheckPointComplete {
   GameData gameData;
   engine::Ref<LevelLoader> levelLoader;
   engine::Ref<RewardAdWait> loadAds;
+  // Dialogs that the back input closes before it pauses or resumes the level, topmost first
+  // (the settings dialog over the pause panel, the earn-coins offer); set in the scene.
+  std::vector<engine::Ref<engine::GameObject>> backClosesPanels;
   // Set to this controller at start.
   engine::Ref<engine::Component> checkPointComplete;
 

@@ -786,6 +786,7 @@ void BuildGamePlayScene(engine::Scene&) {
   // Over the pause panel that opens it.
   SettingsPanel* settingsPanel = MenuSceneKit::Settings(canvas);
   MenuSceneKit::ShowOnClick(*gear, &settingsPanel->gameObject(), true);
+  manager->backClosesPanels = {&settingsPanel->gameObject(), earn};
   // The thumb controls, on the side the player's hand asks for.
   auto* layout = canvasObject->AddComponent<ControlsLayout>();
   layout->controls.push_back(player->joystick->GetComponent<engine::RectTransform>());

@@ -216,6 +216,7 @@ void BuildMenuScene(engine::Scene&) {
 
   SettingsPanel* settingsPanel = K::Settings(canvas);
   K::ShowOnClick(*gear, &settingsPanel->gameObject(), true);
+  menu->backClosesPanels.push_back(&settingsPanel->gameObject());
   // Made before the dialogs open over it, so the gear is covered by them.
   menu->loadAds = K::AdWait(canvas);
   menu->levelLoader = K::Loader(canvas);

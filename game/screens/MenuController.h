@@ -41,8 +41,8 @@ class MenuController : public engine::Behaviour {
   engine::Ref<engine::Transform> leftBlinker;
   engine::Ref<engine::Transform> rightBlinker;
   engine::Ref<RewardAdWait> loadAds;
-  // The question asked before quitting, and any other panel that back closes (the rating
-  // dialog); both set in the scene, both may be absent.
+  // The question asked before quitting, and any other panel that back closes (the rating and
+  // settings dialogs); both set in the scene, both may be absent.
   engine::Ref<engine::GameObject> quitPanel;
   std::vector<engine::Ref<engine::GameObject>> backClosesPanels;
 

@@ -383,10 +383,11 @@ TEST_F(RestartTest, RestartAndNextFromEveryStepGiveAFreshLoadsState) {
 // The program itself, through the driver (reach, wait, call, tap, print): levels 1, 3 and 6 from
 // the order alert to the level-complete panel; a loss revived with a rewarded ad and won without
 // the bonus, then a replay lost and restarted from the failure panel; a level reached by the next
-// button that sends the player to the shop, whose select button brings them back to it.
+// button that sends the player to the shop, whose select button brings them back to it; the back
+// key closing the dialog on top before it pauses, resumes or asks to quit.
 TEST(GamePlayScenarioTest, ScriptsGiveTheirExpectedLines) {
   const std::filesystem::path scripts = std::filesystem::path(KC_SOURCE_DIR) / "tests/play/scripts";
-  for (const char* name : {"levels", "revive", "upgrade"}) {
+  for (const char* name : {"levels", "revive", "upgrade", "back"}) {
     SCOPED_TRACE(name);
     const std::filesystem::path data = std::filesystem::temp_directory_path() /
                                        ("kc-play-" + std::string(name) + std::to_string(getpid()));
