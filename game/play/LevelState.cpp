@@ -5,6 +5,8 @@
 #include "game/play/CheckPoint.h"
 #include "game/play/GameManager.h"
 #include "game/play/LevelManager.h"
+#include "game/play/LevelTimer.h"
+#include "game/play/TimerPlate.h"
 #include "game/play/UIManager.h"
 #include "game/world/CustomerController.h"
 #include "game/world/GameModels.h"
@@ -212,10 +214,16 @@ engine::Routine LevelState::PickItem() {
 }
 
 engine::Routine LevelState::TickClock() {
-  // Twice a second while the hand sweeps; the sweep's end or the sequences' end stops it.
+  // Twice a second while the hand sweeps; the sweep's end or the sequences' end stops it. In the
+  // level's last seconds the clock holds its tongue: the timer's beep is then the only cue, and
+  // a tick under it would sound like a second alarm.
   engine::Ref<engine::GameObject> face = clock;
   while (face && face->activeInHierarchy()) {
-    SoundEffects::Play(Sfx::ClockTick);
+    const GameManager* manager = GameManager::Instance();
+    const LevelTimer* timer = manager ? manager->levelTimer.get() : nullptr;
+    const bool urgent =
+        timer && timer->isRunning() && timer->TimeLeft() <= TimerPlate::kUrgentSeconds;
+    if (!urgent) SoundEffects::Play(Sfx::ClockTick);
     co_await engine::WaitForSeconds(0.5);
   }
 }

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,11 @@
 #include "game/world/PointerFollow.h"
 #include "game/world/PointerLook.h"
 #include "game/world/SettingManager.h"
+#include "game/world/SoundEffects.h"
 #include "game/world/VehicleController.h"
 #include "platform/carkit/ArcadeHandling.h"
 #include "platform/character/PlayerController.h"
+#include "platform/engine/audio/AudioSource.h"
 #include "platform/engine/input/GamepadAxis.h"
 #include "platform/engine/input/Input.h"
 #include "platform/engine/physics/BoxCollider.h"
@@ -487,6 +491,96 @@ TEST_F(GuidanceTest, LaterLevelsHintOnlyWhenLostOrWhenTheStoredChoiceSaysSo) {
   engine::Prefs::SetInt(game::HintLine::kHintsKey, 1);
   Frames(2, kStep);
   EXPECT_TRUE(hint->plate->activeSelf()) << "the stored choice turns it on";
+}
+
+// Every sound that starts while frames run: the effects by name, and any other source of the
+// scene (a tick of its own, an engine) by its object's name.
+class SoundStarts {
+ public:
+  explicit SoundStarts(const engine::Engine& e) : engine_(e) {
+    if (const game::SoundEffects* fx = game::SoundEffects::Instance()) played_ = fx->played;
+    Sample();
+    started.clear();
+  }
+  void Sample() {
+    if (const game::SoundEffects* fx = game::SoundEffects::Instance()) {
+      for (int i = played_; i < fx->played; ++i)
+        started.push_back(i + 1 == fx->played ? fx->lastEffect : "<effect>");
+      played_ = fx->played;
+    }
+    std::set<const engine::AudioSource*> voices;
+    if (const game::SoundEffects* fx = game::SoundEffects::Instance())
+      for (const auto& v : fx->voices) voices.insert(v.get());
+    for (engine::GameObject* root : engine_.AllRoots())
+      for (engine::AudioSource* s : root->GetComponentsInChildren<engine::AudioSource>(true)) {
+        if (voices.count(s)) continue;
+        const bool playing = s->isPlaying();
+        const float at = s->time();
+        auto [seen, fresh] = last_.try_emplace(s, Seen{playing, at, s->clip().get()});
+        if (!fresh && playing &&
+            (!seen->second.playing || at < seen->second.at || s->clip().get() != seen->second.clip))
+          started.push_back(s->gameObject().name);
+        seen->second = {playing, at, s->clip().get()};
+      }
+  }
+  std::vector<std::string> started;
+
+ private:
+  struct Seen {
+    bool playing;
+    float at;
+    const engine::AudioClip* clip;
+  };
+  const engine::Engine& engine_;
+  int played_ = 0;
+  std::map<const engine::AudioSource*, Seen> last_;
+};
+
+// In a level's last ten seconds one cue sounds, the low-time beep once a second, and nothing
+// else: neither a second alarm of the timer's nor, when the cook waits at the machine then, the
+// kitchen clock's tick.
+TEST_F(GuidanceTest, TheLastTenSecondsHaveOneCueABeepEachSecond) {
+  struct Case {
+    const char* where;
+    bool atTheClock;
+  };
+  for (const Case& c :
+       {Case{"standing in the kitchen", false}, Case{"waiting at the clock", true}}) {
+    SCOPED_TRACE(c.where);
+    engine_.reset();
+    engine_ = std::make_unique<engine::Engine>();
+    ASSERT_TRUE(LoadToOrder(kStep));
+    ASSERT_TRUE(AcceptOrder(kStep));
+    if (c.atTheClock) {
+      manager->levelManager->CurrentCheckPoint()->checkPoint->SetActive(false);
+      manager->OnCheckPointComplete();
+      Frames(50, kStep);
+      ASSERT_TRUE(manager->gameModels->clock->activeSelf()) << "the hand sweeps";
+      SoundStarts early(*engine_);
+      for (int i = 0; i < 30; ++i) {
+        Frames(1, kStep);
+        early.Sample();
+      }
+      EXPECT_THAT(early.started, ::testing::Contains("ClockTick")) << "it ticks while time lasts";
+    }
+    // Short enough that time runs out before the dish is handed out; the hand sweeps through
+    // nearly all of it.
+    manager->levelTimer->SetLevelTime(game::TimerPlate::kUrgentSeconds + 0.1f, false);
+    SoundStarts sounds(*engine_);
+    while (manager->levelTimer->TimeLeft() > game::TimerPlate::kUrgentSeconds) {
+      Frames(1, kStep);
+      sounds.Sample();
+    }
+    sounds.started.clear();
+    // Up to the frame the time is up, which has sounds of its own.
+    while (manager->levelTimer->TimeLeft() > static_cast<float>(kStep)) {
+      Frames(1, kStep);
+      sounds.Sample();
+    }
+    EXPECT_GE(sounds.started.size(), 9u) << ::testing::PrintToString(sounds.started);
+    EXPECT_LE(sounds.started.size(), 10u) << ::testing::PrintToString(sounds.started);
+    for (const std::string& s : sounds.started) EXPECT_EQ(s, "LowTime");
+  }
 }
 
 // The timer reads over every background the town has: its figures keep a contrast of 4.5:1 or
