@@ -3,6 +3,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/world/MenuSprites.h"
 #include "platform/engine/content/Prefab.h"
@@ -95,6 +96,32 @@ TEST_F(SpriteTest, ARegisteredSpriteShowsItsTexturesPixels) {
     }
   }
   EXPECT_EQ(log.ProblemText(), "");
+}
+
+TEST_F(SpriteTest, ASmoothTextureDrawnSmallShowsTheMeanOfItsTexels) {
+  // Black and white texel by texel, drawn an eighth of its size: every smaller level must be
+  // there (a texture missing one samples black) and be the mean of the one above.
+  const std::pair<int, int> sizes[] = {{64, 64}, {63, 33}};
+  int left = 8;
+  std::vector<int> lefts;
+  for (auto [w, h] : sizes) {
+    const std::string name = "checker" + std::to_string(w) + "x" + std::to_string(h);
+    auto t = Texture::Checker(name, w, h, 1, Color::black(), Color::white());
+    t->pointFilter = false;
+    TextureLibrary::Register(t);
+    RectTransform* rt = MakeRect(canvas_, name.c_str(), {static_cast<float>(left), kTop},
+                                 {static_cast<float>(w / 8), static_cast<float>(h / 8)});
+    rt->gameObject().AddComponent<Image>(Color::white())->SetSprite(name);
+    lefts.push_back(left);
+    left += 104;
+  }
+  if (!Open()) return;
+  const Screenshot shot = Draw(2);
+  for (size_t i = 0; i < lefts.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << sizes[i].first << "x" << sizes[i].second);
+    const Color32 middle = shot.Pixel(lefts[i] + 2, kTop + 2);
+    EXPECT_LE(Distance(middle, {128, 128, 128}), 16) << Show(middle);
+  }
 }
 
 TEST_F(SpriteTest, AnUnknownSpriteDrawsThePlainColourAndIsReportedOncePerName) {

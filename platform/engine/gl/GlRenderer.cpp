@@ -139,6 +139,31 @@ bool SameRect(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
+// The next mip level of a w x h image, half as wide and high (at least 1): each texel the mean of
+// the 2 x 2 it covers (of the 2 x 1 or 1 x 2 once a side is down to 1); an odd last row or column
+// is left out, as a box-filtered glGenerateMipmap may.
+std::vector<Color32> HalfSize(const std::vector<Color32>& src, int w, int h) {
+  const int hw = std::max(1, w / 2), hh = std::max(1, h / 2);
+  std::vector<Color32> out(static_cast<size_t>(hw) * static_cast<size_t>(hh));
+  const auto at = [&](int x, int y) -> const Color32& {
+    return src[static_cast<size_t>(std::min(y, h - 1)) * static_cast<size_t>(w) +
+               static_cast<size_t>(std::min(x, w - 1))];
+  };
+  for (int y = 0; y < hh; ++y)
+    for (int x = 0; x < hw; ++x) {
+      const int x0 = w > 1 ? 2 * x : 0, y0 = h > 1 ? 2 * y : 0;
+      const int x1 = w > 1 ? x0 + 1 : x0, y1 = h > 1 ? y0 + 1 : y0;
+      const Color32 &a = at(x0, y0), &b = at(x1, y0), &c = at(x0, y1), &d = at(x1, y1);
+      const auto mean = [](int p, int q, int r, int t) {
+        return static_cast<uint8_t>((p + q + r + t + 2) / 4);
+      };
+      out[static_cast<size_t>(y) * static_cast<size_t>(hw) + static_cast<size_t>(x)] = {
+          mean(a.r, b.r, c.r, d.r), mean(a.g, b.g, c.g, d.g), mean(a.b, b.b, c.b, d.b),
+          mean(a.a, b.a, c.a, d.a)};
+    }
+  return out;
+}
+
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -466,7 +491,17 @@ GLuint GlRenderer::Impl::TextureFor(const std::shared_ptr<const Texture>& textur
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   } else {
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The smaller levels are made here rather than by glGenerateMipmap, whose first call costs a
+    // software renderer (llvmpipe) a shader compile of some 90 ms in the middle of a frame: the
+    // frame that first shows the main menu's icons.
+    std::vector<Color32> level = texture->pixels;
+    int w = texture->width, h = texture->height;
+    for (int n = 1; w > 1 || h > 1; ++n) {
+      level = HalfSize(level, w, h);
+      w = std::max(1, w / 2);
+      h = std::max(1, h / 2);
+      glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   }
