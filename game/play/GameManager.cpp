@@ -164,7 +164,12 @@ void GameManager::Update() {
 
 void GameManager::OnApplicationPause(bool paused) {
   bool alreadyPaused = uiManager && uiManager->pausePanel && uiManager->pausePanel->activeSelf();
-  if (paused && IsLevelRunning() && !alreadyPaused) PauseGame();
+  if (!paused || !IsLevelRunning() || alreadyPaused) return;
+  // The wait dialog counts in game time and covers the pause panel's resume button: paused under
+  // it, it would stand still for good. The player asks for the ad again after resuming.
+  if (RewardAdWait* dialog = loadAds.get(); dialog && dialog->gameObject().activeSelf())
+    dialog->CancelDialog();
+  PauseGame();
 }
 
 void GameManager::StartLoadLevel() {
