@@ -81,6 +81,19 @@ Vector3 PlayerController::walkRight() const {
   return engine::Quaternion::AngleAxis(FrameLag(), Vector3::up()) * right;
 }
 
+namespace {
+constexpr float kThumbAtRest = 0.05f;
+float StickAngle(float h, float v) {
+  return std::atan2(h, v) * engine::kRad2Deg;
+}
+}  // namespace
+
+bool PlayerController::ReadsAlongTheCamera(float h, float v) const {
+  if (std::sqrt(h * h + v * v) < kThumbAtRest) return true;
+  return !pushing_ ||
+         std::fabs(std::remainder(StickAngle(h, v) - pushAngle_, 360.0f)) > kFreshPushDegrees;
+}
+
 Vector3 PlayerController::ReadMove() {
   float h = 0, v = 0;
   if (!controlsAllowed || controlsAllowed()) {
@@ -94,12 +107,13 @@ Vector3 PlayerController::ReadMove() {
   }
   const double turned = CameraTurned();
   // A thumb back at the middle ends the push; the next one starts from the camera again.
-  if (std::sqrt(h * h + v * v) < 0.05f) {
+  if (std::sqrt(h * h + v * v) < kThumbAtRest) {
     pushing_ = false;
     lag_ = 0;
-  } else if (!pushing_) {
+  } else if (ReadsAlongTheCamera(h, v)) {
     pushing_ = true;
     lag_ = 0;
+    pushAngle_ = StickAngle(h, v);
   } else {
     lag_ -= std::remainder(static_cast<float>(turned - cameraTurned_), 360.0f);
   }

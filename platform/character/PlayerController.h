@@ -46,8 +46,11 @@ class PlayerController : public engine::Behaviour {
   // never does. While a push is held, walking is read along the camera as it stood when the
   // push began, turned by the player's own looking but not by such a swing: read along the
   // swinging camera, a held sideways push would walk in circles round a camera that swings round
-  // behind the walker. A push that starts afresh reads along the camera as it is.
+  // behind the walker. A push that starts afresh reads along the camera as it is, and so does a
+  // held one whose thumb swings more than kFreshPushDegrees away from where the frame was taken:
+  // the player aims anew by what the screen shows.
   std::function<double()> cameraTurnedItself;
+  static constexpr float kFreshPushDegrees = 60;
 
   // Shows (true) or hides the arrow.
   void SetPointer(bool status);
@@ -61,6 +64,9 @@ class PlayerController : public engine::Behaviour {
   // The ground directions a push up and a push right walk along now.
   engine::Vector3 walkForward() const;
   engine::Vector3 walkRight() const;
+  // Whether a push of (h, v) at the next read walks along the camera as it is rather than along
+  // walkForward() and walkRight(): a fresh push, or a held one swung far.
+  bool ReadsAlongTheCamera(float h, float v) const;
   ThirdPersonCharacter* characterKit() const;
 
   static void Describe(engine::TypeBuilder<PlayerController>& t);
@@ -82,6 +88,8 @@ class PlayerController : public engine::Behaviour {
   bool jump_ = false;
   bool pushing_ = false;
   float lag_ = 0;
+  // The stick's angle (degrees from up, right positive) when the frame was taken.
+  float pushAngle_ = 0;
   double cameraTurned_ = 0;
 };
 

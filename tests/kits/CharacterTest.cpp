@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -129,6 +130,7 @@ TEST_F(CharacterTest, AHeldPushKeepsItsWayWhileTheCameraSwingsRoundBehind) {
   swinging->recentre = true;
   control->cameraTurnedItself = [swinging] { return swinging->recentredDegrees(); };
   const float d = std::sqrt(0.5f);
+  constexpr float kFresh = PlayerController::kFreshPushDegrees;
   const std::vector<SwingCase> cases = {
       {"sideways right", {1, 0}},
       {"sideways left", {-1, 0}},
@@ -159,6 +161,21 @@ TEST_F(CharacterTest, AHeldPushKeepsItsWayWhileTheCameraSwingsRoundBehind) {
                                Flat(control->walkRight()).Normalized() * c.stick.x,
                            way),
               0.99f);
+    // The thumb moved a little keeps the frame (here the world's axes, as the camera looked
+    // along +z when the push began); swung a quarter round, it aims along the camera as it is.
+    const float start = std::atan2(c.stick.x, c.stick.y);
+    for (float turn : {25.0f, 90.0f}) {
+      SCOPED_TRACE(fmt::format("the thumb swung {} degrees", turn));
+      const float a = start - turn * engine::kDeg2Rad;
+      const Vector2 swung{std::sin(a), std::cos(a)};
+      const Vector3 camForward = Flat(cam->transform().forward()).Normalized();
+      const Vector3 camRight = Flat(cam->transform().right()).Normalized();
+      const Vector3 expected =
+          turn < kFresh ? Vector3{swung.x, 0, swung.y} : camForward * swung.y + camRight * swung.x;
+      stick->SetScriptedHold(swung.x, swung.y);
+      Frames(1);
+      EXPECT_GT(Vector3::Dot(Flat(control->moveVector()).Normalized(), expected), 0.99f);
+    }
     // A fresh push reads along the camera as it stands now: straight up goes on ahead.
     stick->ReleaseScriptedHold();
     Frames(2);

@@ -507,22 +507,45 @@ std::string Autopilot::Walk(engine::GameObject& cook, const GroundBox& goal, dou
 
   // The cook walks along the main camera's ground forward and its right, turned back by what
   // the camera has swung by itself during a held push (as a player's thumb keeps its way): the
-  // values that give the wanted direction solve forward * v + right * h = want.
-  if (!engine::Camera::main()) return "no main camera while walking: " + Where();
-  Vector3 f = Flat(player->walkForward());
-  if (f.Length() < 1e-5f) return "the main camera looks straight down while walking: " + Where();
-  f = f.Normalized();
-  const Vector3 r = player->walkRight();
-  const float det = f.x * r.z - f.z * r.x;
-  if (std::fabs(det) < 1e-4f)
-    return fmt::format("the walking frame's forward {} and right {} do not span the ground: {}",
-                       At(f), At(r), Where());
-  float v = (want.x * r.z - want.z * r.x) / det;
-  float h = (f.x * want.z - f.z * want.x) / det;
-  const float biggest = std::max(std::fabs(h), std::fabs(v));
-  if (biggest > 1) {
-    h /= biggest;
-    v /= biggest;
+  // values that give the wanted direction solve forward * v + right * h = want. A thumb swung far
+  // from where the push began reads along the camera afresh, so that frame is solved for then.
+  const engine::Camera* camera = engine::Camera::main();
+  if (!camera) return "no main camera while walking: " + Where();
+  std::string fault;
+  auto solve = [&](Vector3 f, Vector3 r, float& h, float& v) {
+    f = Flat(f);
+    if (f.Length() < 1e-5f) {
+      fault = "the main camera looks straight down while walking: " + Where();
+      return false;
+    }
+    f = f.Normalized();
+    const float det = f.x * r.z - f.z * r.x;
+    if (std::fabs(det) < 1e-4f) {
+      fault = fmt::format("the walking frame's forward {} and right {} do not span the ground: {}",
+                          At(f), At(r), Where());
+      return false;
+    }
+    v = (want.x * r.z - want.z * r.x) / det;
+    h = (f.x * want.z - f.z * want.x) / det;
+    const float biggest = std::max(std::fabs(h), std::fabs(v));
+    if (biggest > 1) {
+      h /= biggest;
+      v /= biggest;
+    }
+    return true;
+  };
+  float h = 0, v = 0;
+  if (!solve(player->walkForward(), player->walkRight(), h, v)) return fault;
+  if (player->ReadsAlongTheCamera(h, v)) {
+    if (!solve(camera->transform().forward(), camera->transform().right(), h, v)) return fault;
+    if (!player->ReadsAlongTheCamera(h, v)) {
+      // Neither frame gives the way: the thumb comes back to the middle for a frame, and the
+      // next push reads along the camera.
+      stick->SetScriptedHold(0, 0);
+      stick_ = {};
+      asked_ = false;
+      return TrackProgress(WalkLeft(p), dt);
+    }
   }
   stick->SetScriptedHold(h, v);
   stick_ = {h, v};
