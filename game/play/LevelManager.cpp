@@ -192,6 +192,8 @@ engine::Routine LevelManager::SetLevelCompleteOrFail(bool isLevelFailed) {
     LogEvent("LevelFailed_Level_", currentLevel_);
     if (ui) {
       Show(ui->levelFailedPanel, true);
+      // An earn-coins offer left open when the time ran out would cover the failure panel.
+      Show(ui->earnCoinPanel, false);
       if (ui->failCoinTxt) ui->failCoinTxt->SetText(std::to_string(manager->GetCoinsEarned()));
     }
     levelFailed = true;

@@ -384,10 +384,11 @@ TEST_F(RestartTest, RestartAndNextFromEveryStepGiveAFreshLoadsState) {
 // the order alert to the level-complete panel; a loss revived with a rewarded ad and won without
 // the bonus, then a replay lost and restarted from the failure panel; a level reached by the next
 // button that sends the player to the shop, whose select button brings them back to it; the back
-// key closing the dialog on top before it pauses, resumes or asks to quit.
+// key closing the dialog on top before it pauses, resumes or asks to quit; the time running out
+// while the earn-coins offer is open.
 TEST(GamePlayScenarioTest, ScriptsGiveTheirExpectedLines) {
   const std::filesystem::path scripts = std::filesystem::path(KC_SOURCE_DIR) / "tests/play/scripts";
-  for (const char* name : {"levels", "revive", "upgrade", "back"}) {
+  for (const char* name : {"levels", "revive", "upgrade", "back", "offer"}) {
     SCOPED_TRACE(name);
     const std::filesystem::path data = std::filesystem::temp_directory_path() /
                                        ("kc-play-" + std::string(name) + std::to_string(getpid()));
