@@ -1,16 +1,24 @@
+#include <fmt/format.h>
+
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "game/play/LevelManager.h"
+#include "game/scenes/GamePlayLevels.h"
 #include "game/scenes/MenuSceneKit.h"
 #include "game/scenes/MenuScenes.h"
 #include "game/screens/LevelBadge.h"
 #include "game/screens/LevelButtonController.h"
+#include "game/screens/LevelCard.h"
 #include "game/screens/LevelController.h"
 #include "game/screens/LevelLoader.h"
 #include "game/screens/MenuNavigator.h"
 #include "game/screens/RewardAdWait.h"
+#include "game/world/DishIcons.h"
 #include "game/world/MenuSprites.h"
 #include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
 #include "platform/engine/core/Transform.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Image.h"
@@ -30,7 +38,7 @@ using K = MenuSceneKit;
 void BuildLevelSelectionScene(engine::Scene&) {
   K::CameraAndLight({0, 1, -10}, {0, 0, 0});
   Transform& canvas = K::Canvas();
-  K::Panel(canvas, "Background", {1920, 1080}, Color::Hex(0xf6e3c8), true)
+  K::Panel(canvas, "Background", {3840, 2160}, Color::Hex(0xf6e3c8), true)
       ->GetComponent<engine::Image>()
       ->SetCornerRadius(0);
   GameObject* o = K::Make("LevelController");
@@ -38,60 +46,77 @@ void BuildLevelSelectionScene(engine::Scene&) {
   screen->coinTxt = K::CoinBalance(canvas);
   K::Heading(canvas, "Title", "Choose a level", {0, 400}, {1000, 110}, 70);
 
+  // Each card shows the dish of its level, as the level's content names it.
+  std::vector<std::string> pictures(LevelManager::Orders().size(), kCoveredDishIcon);
+  std::string error;
+  if (std::optional<std::vector<GamePlayLevel>> levels = LoadGamePlayLevels(&error)) {
+    for (size_t i = 0; i < pictures.size() && i < levels->size(); ++i)
+      pictures[i] = DishIconFor((*levels)[i].dishTag, fmt::format("level list: level {}", i + 1));
+  } else {
+    RegisterDishIcons();
+    engine::Log::Error("level list: {}; every card shows a covered plate", error);
+  }
+
   // One button per level in a horizontal list.
   constexpr int kLevels = 20;
   constexpr float kStep = 320;
-  engine::RectTransform* scroll = K::Rect(canvas, "ScrollView", {0, 20}, {1600, 420});
+  constexpr float kCardHeight = 440;
+  engine::RectTransform* scroll = K::Rect(canvas, "ScrollView", {0, -10}, {1600, 500});
   scroll->gameObject().AddComponent<engine::Image>()->SetColor(Color(1, 1, 1, 0.25f));
   scroll->gameObject().AddComponent<engine::RectMask>();
   auto* scrollRect = scroll->gameObject().AddComponent<engine::ScrollRect>();
   scrollRect->SetHorizontal(true);
   scrollRect->SetVertical(false);
   engine::RectTransform* content =
-      K::Rect(scroll->transform(), "Content", {0, 0}, {kStep * kLevels, 400});
+      K::Rect(scroll->transform(), "Content", {0, 0}, {kStep * kLevels, kCardHeight + 20});
   // Anchored at the view's middle, so the stored level's button comes to rest there.
   content->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
   content->SetPivot({0, 0.5f});
   scrollRect->SetContent(content);
   for (int i = 0; i < kLevels; ++i) {
     engine::RectTransform* b = K::Rect(content->transform(), "Level" + std::to_string(i + 1),
-                                       {kStep * i + 160, 0}, {280, 340});
+                                       {kStep * i + 160, 0}, {280, kCardHeight});
     b->SetAnchors({0, 0.5f}, {0, 0.5f});
     auto* image = b->gameObject().AddComponent<engine::Image>();
     image->SetColor(K::kButton);
     image->SetCornerRadius(28);
     auto* level = b->gameObject().AddComponent<LevelButtonController>();
-    level->levelText = K::Heading(b->transform(), "Caption", "", {0, 105}, {260, 80}, 48);
-    // The dish the level's order asks for, from its order line ("Deliver 1 Trifle").
-    std::string dish(LevelManager::Orders()[static_cast<size_t>(i)].line);
-    if (size_t at = dish.find(' ', dish.find(' ') + 1);
-        dish.rfind("Deliver ", 0) == 0 && at != std::string::npos)
-      dish = dish.substr(at + 1);
-    K::Label(b->transform(), "Dish", dish, {0, 40}, {260, 60}, 28);
+    level->levelText = K::Heading(b->transform(), "Caption", "", {0, 170}, {260, 80}, 48);
+    // The dish first, as a picture on a cream plate, and its name under it.
+    GameObject* plate = K::Panel(b->transform(), "DishPlate", {160, 160}, K::kPanel, true);
+    plate->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, 55});
+    plate->GetComponent<engine::Image>()->SetCornerRadius(80);
+    plate->GetComponent<engine::Image>()->SetRaycastTarget(false);
+    icons::Add(plate->transform(), pictures[static_cast<size_t>(i)], 136, Color::white())
+        ->gameObject()
+        .name = "DishPicture";
+    K::Label(b->transform(), "Dish",
+             LevelCardDish(LevelManager::Orders()[static_cast<size_t>(i)].line), {0, -56},
+             {260, 70}, 28);
     // A play badge on a cream disc; a finished level shows a tick instead.
-    GameObject* badge = K::Panel(b->transform(), "PlayBadge", {130, 130}, K::kPanel, true);
-    badge->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, -75});
-    badge->GetComponent<engine::Image>()->SetCornerRadius(65);
+    GameObject* badge = K::Panel(b->transform(), "PlayBadge", {110, 110}, K::kPanel, true);
+    badge->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, -150});
+    badge->GetComponent<engine::Image>()->SetCornerRadius(55);
     badge->GetComponent<engine::Image>()->SetRaycastTarget(false);
     auto* state = badge->AddComponent<LevelBadge>();
     state->levelIndex = i;
     state->play =
-        &icons::Add(badge->transform(), icons::kPlay, 84, Color::Hex(0xc2410c), 5, 0)->gameObject();
+        &icons::Add(badge->transform(), icons::kPlay, 72, Color::Hex(0xc2410c), 4, 0)->gameObject();
     state->play->name = "Play";
     state->tick =
-        &icons::Add(badge->transform(), icons::kTick, 84, Color::Hex(0x2e7d32))->gameObject();
+        &icons::Add(badge->transform(), icons::kTick, 72, Color::Hex(0x2e7d32))->gameObject();
     state->tick->name = "Tick";
     state->tick->SetActive(false);
     // Opaque, so a locked level shows no play badge; it names its level itself, in cream on
     // dark brown to read as clearly as an open one.
     const std::string caption = "Level " + std::to_string(i + 1);
-    GameObject* lock = K::Panel(b->transform(), "Lock", {280, 340}, Color::Hex(0x5a4232));
+    GameObject* lock = K::Panel(b->transform(), "Lock", {280, kCardHeight}, Color::Hex(0x5a4232));
     lock->GetComponent<engine::Image>()->SetCornerRadius(28);
-    K::Heading(lock->transform(), "LockCaption", caption, {0, 90}, {260, 90}, 48)
+    K::Heading(lock->transform(), "LockCaption", caption, {0, 140}, {260, 90}, 48)
         ->SetColor(K::kPanel);
     icons::Add(lock->transform(), icons::kLock, 84, K::kPanel, 0, -20)->gameObject().name =
         "LockIcon";
-    K::Label(lock->transform(), "LockText", "Locked", {0, -110}, {260, 70}, 36)
+    K::Label(lock->transform(), "LockText", "Locked", {0, -140}, {260, 70}, 36)
         ->SetColor(K::kPanel);
     level->SetLockObject(lock);
     b->gameObject().AddComponent<engine::Button>()->onClick.AddBinding(level, "ButtonClick");

@@ -21,18 +21,22 @@ namespace {
 
 using engine::Color;
 constexpr float kPi = 3.14159265f;
-
-struct P {
-  float x, y;
-};
+using P = Point;
 
 float Len(float x, float y) {
   return std::sqrt(x * x + y * y);
 }
 
-// Signed distances in the unit square, y up, negative inside.
+}  // namespace
+
 float Circle(P p, P c, float r) {
   return Len(p.x - c.x, p.y - c.y) - r;
+}
+
+float Ellipse(P p, P c, P radii) {
+  // Exact on the axes and close enough between them for a one-texel edge.
+  const float dx = (p.x - c.x) / radii.x, dy = (p.y - c.y) / radii.y;
+  return (Len(dx, dy) - 1) * std::min(radii.x, radii.y);
 }
 
 float Box(P p, P c, P half, float radius) {
@@ -59,7 +63,6 @@ float Polygon(P p, const std::vector<P>& corners) {
   return inside ? -d : d;
 }
 
-// The distance to an arc of radius r about c, from angle a0 anticlockwise to a1 (radians).
 float Arc(P p, P c, float r, float a0, float a1) {
   float a = std::atan2(p.y - c.y, p.x - c.x);
   while (a < a0) a += 2 * kPi;
@@ -72,22 +75,6 @@ float Arc(P p, P c, float r, float a0, float a1) {
 float Without(float shape, float hole) {
   return std::max(shape, -hole);
 }
-
-float StarShape(P p, P c, float outer, float inner) {
-  std::vector<P> corners(10);
-  for (size_t i = 0; i < corners.size(); ++i) {
-    const float r = i % 2 ? inner : outer;
-    const float a = kPi / 2 + static_cast<float>(i) * kPi / 5;
-    corners[i] = {c.x + r * std::cos(a), c.y + r * std::sin(a)};
-  }
-  return Polygon(p, corners);
-}
-
-using Shape = std::function<float(P)>;
-struct Layer {
-  Shape shape;
-  Color colour;
-};
 
 // Paints layers one over the other; the transparent texels keep the bottom layer's colour so
 // that filtering and mipmaps leave no dark fringe.
@@ -114,6 +101,20 @@ std::shared_ptr<engine::Texture> Paint(std::string_view name, const std::vector<
     }
   return t;
 }
+
+namespace {
+
+float StarShape(P p, P c, float outer, float inner) {
+  std::vector<P> corners(10);
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const float r = i % 2 ? inner : outer;
+    const float a = kPi / 2 + static_cast<float>(i) * kPi / 5;
+    corners[i] = {c.x + r * std::cos(a), c.y + r * std::sin(a)};
+  }
+  return Polygon(p, corners);
+}
+
+using Shape = Distance;
 
 std::shared_ptr<engine::Texture> White(std::string_view name, Shape shape) {
   return Paint(name, {{std::move(shape), Color(1, 1, 1, 1)}});

@@ -8,14 +8,17 @@
 // colours and is drawn with a white image.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
+
+#include "platform/engine/core/Color.h"
 
 namespace engine {
 class Texture;
 class Transform;
 class Image;
-struct Color;
 }  // namespace engine
 
 namespace icons {
@@ -46,6 +49,30 @@ inline constexpr std::array<std::string_view, 19> kAll = {
 
 // Texels per side.
 inline constexpr int kSize = 128;
+
+// The painter, for other pictures drawn the way the icons are: shapes given as signed distances
+// over the unit square (y up, negative inside), each layer laid over the ones before it.
+struct Point {
+  float x, y;
+};
+using Distance = std::function<float(Point)>;
+struct Layer {
+  Distance shape;
+  engine::Color colour;
+};
+// A kSize texture named name, transparent outside the layers, each edge smoothed over a texel.
+std::shared_ptr<engine::Texture> Paint(std::string_view name, const std::vector<Layer>& layers);
+
+float Circle(Point p, Point centre, float radius);
+float Ellipse(Point p, Point centre, Point radii);
+// A box of half-size `half` with corners rounded by radius.
+float Box(Point p, Point centre, Point half, float radius);
+// The distance to the segment a-b (subtract a half-width for a stroke).
+float Segment(Point p, Point a, Point b);
+float Polygon(Point p, const std::vector<Point>& corners);
+// The distance to an arc of radius r about c, from angle a0 anticlockwise to a1 (radians).
+float Arc(Point p, Point c, float r, float a0, float a1);
+float Without(float shape, float hole);
 
 // The icon for a name; null for a name that is not one.
 std::shared_ptr<engine::Texture> Make(std::string_view name);
