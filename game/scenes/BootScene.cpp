@@ -34,8 +34,7 @@ void BuildBootScene(engine::Scene&) {
   loading->privacyPolicyUrl = settings.privacyPolicy;
   if (!settings.testDeviceIds.empty()) loading->deviceIds = settings.testDeviceIds;
 
-  engine::GameObject* splash = K::Panel(canvas, "Splash", {1920, 1080}, Color::Hex(0xf6e3c8));
-  splash->GetComponent<engine::Image>()->SetCornerRadius(0);
+  engine::GameObject* splash = K::Backdrop(canvas, "Splash", Color::Hex(0xf6e3c8));
   K::Label(splash->transform(), "Title", "Kitchen Courier", {0, 120}, {1400, 200}, 120);
   K::Label(splash->transform(), "Tagline", "Cook it. Ride it. Deliver it.", {0, -60}, {1200, 100});
   loading->splashBg = splash;

@@ -83,9 +83,7 @@ void Appliance(Transform& card, int item) {
 void BuildItemPurchaseScene(engine::Scene&) {
   K::CameraAndLight({0, 1, -10}, {0, 0, 0});
   Transform& canvas = K::Canvas();
-  K::Panel(canvas, "Background", {1920, 1080}, Color::Hex(0xf6e3c8), true)
-      ->GetComponent<engine::Image>()
-      ->SetCornerRadius(0);
+  K::Backdrop(canvas, "Background", Color::Hex(0xf6e3c8), true);
   GameObject* o = K::Make("ItemPurchaseConstroller");
   auto* shop = o->AddComponent<ItemPurchaseConstroller>();
   shop->coinTxt = K::CoinBalance(canvas);

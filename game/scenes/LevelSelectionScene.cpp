@@ -38,9 +38,7 @@ using K = MenuSceneKit;
 void BuildLevelSelectionScene(engine::Scene&) {
   K::CameraAndLight({0, 1, -10}, {0, 0, 0});
   Transform& canvas = K::Canvas();
-  K::Panel(canvas, "Background", {3840, 2160}, Color::Hex(0xf6e3c8), true)
-      ->GetComponent<engine::Image>()
-      ->SetCornerRadius(0);
+  K::Backdrop(canvas, "Background", Color::Hex(0xf6e3c8), true);
   GameObject* o = K::Make("LevelController");
   auto* screen = o->AddComponent<LevelController>();
   screen->coinTxt = K::CoinBalance(canvas);

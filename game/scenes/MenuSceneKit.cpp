@@ -80,6 +80,14 @@ GameObject* MenuSceneKit::Panel(Transform& parent, const std::string& name, Vect
   return &rt->gameObject();
 }
 
+GameObject* MenuSceneKit::Backdrop(Transform& parent, const std::string& name, Color color,
+                                   bool active) {
+  GameObject* o = Panel(parent, name, {1920, 1080}, color, active);
+  o->GetComponent<engine::RectTransform>()->Stretch();
+  o->GetComponent<engine::Image>()->SetCornerRadius(0);
+  return o;
+}
+
 GameObject* MenuSceneKit::Dialog(Transform& parent, const std::string& name, Vector2 size) {
   GameObject* dialog = Panel(parent, name, size, Color(0, 0, 0, 0));
   // Children draw after their parent, so the card is drawn again over the shade.
@@ -219,7 +227,7 @@ engine::Text* MenuSceneKit::CoinBalance(Transform& canvas) {
 }
 
 LevelLoader* MenuSceneKit::Loader(Transform& canvas) {
-  GameObject* o = Panel(canvas, "LevelLoader", {1920, 1080}, Color::Hex(0xf6e3c8));
+  GameObject* o = Backdrop(canvas, "LevelLoader", Color::Hex(0xf6e3c8));
   auto* loader = o->AddComponent<LevelLoader>();
   o->AddComponent<FadeIn>();
   Transform& l = o->transform();
@@ -364,7 +372,7 @@ ContentErrorScreen* MenuSceneKit::ContentError(const std::string& scene, const s
   engine::Application::ReportRefusedContent(fmt::format("{}: {}", scene, error));
   CameraAndLight({0, 1, -10}, {0, 0, 0});
   Transform& canvas = Canvas();
-  Panel(canvas, "Background", {1920, 1080}, Color::Hex(0xf6e3c8), true);
+  Backdrop(canvas, "Background", Color::Hex(0xf6e3c8), true);
   GameObject* root = Make("ContentError", &canvas);
   root->AddComponent<engine::RectTransform>();
   auto* screen = root->AddComponent<ContentErrorScreen>();

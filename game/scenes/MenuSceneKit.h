@@ -40,6 +40,10 @@ class MenuSceneKit {
                                      bool active = true);
   static engine::GameObject* Panel(engine::Transform& parent, const std::string& name,
                                    engine::Vector2 size, engine::Color color, bool active = false);
+  // A square-cornered panel over the whole screen, whatever its shape (a wide phone or a tablet,
+  // not only the 16:9 reference).
+  static engine::GameObject* Backdrop(engine::Transform& parent, const std::string& name,
+                                      engine::Color color, bool active = false);
   // A panel that opens over the screen: the screen behind dims and takes no touches meanwhile.
   static engine::GameObject* Dialog(engine::Transform& parent, const std::string& name,
                                     engine::Vector2 size);

@@ -2,7 +2,9 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/scenes/MenuSettings.h"
@@ -112,6 +114,48 @@ TEST_F(MenuScenesTest, TheBootSceneKeepsTheServicesAndTheMusic) {
   // The facade with its mediation and the timed tasks came along.
   EXPECT_NE(engine_->FindByPath("Services"), nullptr);
   EXPECT_NE(engine_->FindByPath("AudioManager"), nullptr);
+}
+
+// The screens' backdrops and the loading screen cover a wide phone or a tablet edge to edge,
+// instead of a 16:9 card with the clear colour in bands beside or above it.
+TEST_F(MenuScenesTest, BackdropsAndTheLoadingScreenFillEveryScreenShape) {
+  const struct {
+    const char* scene;
+    const char* path;
+  } covers[] = {
+      {kBootScene, "Canvas/Splash"},
+      {"LevelSelectionScene", "Canvas/Background"},
+      {"ItemPurchaseScene", "Canvas/Background"},
+      {"MenuScene", "Canvas/LevelLoader"},
+      {"VehicleSelectionScene", "Canvas/LevelLoader"},
+      {"LevelSelectionScene", "Canvas/LevelLoader"},
+      {"ItemPurchaseScene", "Canvas/LevelLoader"},
+      {"GamePlay", "Canvas/LevelLoader"},
+  };
+  for (auto [w, h] : {std::pair{1280, 720}, {2400, 1080}, {2048, 1536}}) {
+    engine::Screen::SetResolution(w, h);
+    for (const auto& cover : covers) {
+      SCOPED_TRACE(fmt::format("{} {} at {}x{}", cover.scene, cover.path, w, h));
+      ASSERT_TRUE(engine_->LoadScene(cover.scene));
+      Frames(1);
+      engine::GameObject* o = engine_->FindByPath(cover.path);
+      ASSERT_NE(o, nullptr);
+      o->SetActive(true);
+      Frames(1);
+      float left = 1e9f, bottom = 1e9f, right = -1e9f, top = -1e9f;
+      for (const engine::Vector3& c : o->GetComponent<engine::RectTransform>()->worldCorners()) {
+        left = std::min(left, c.x);
+        bottom = std::min(bottom, c.y);
+        right = std::max(right, c.x);
+        top = std::max(top, c.y);
+      }
+      EXPECT_LE(left, 0.5f);
+      EXPECT_LE(bottom, 0.5f);
+      EXPECT_GE(right, w - 0.5f);
+      EXPECT_GE(top, h - 0.5f);
+    }
+  }
+  engine::Screen::SetResolution(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
 }
 
 TEST_F(MenuScenesTest, ButtonsLeadWhereTheySay) {
