@@ -6,20 +6,22 @@
 
 #include <string>
 
+#include "platform/engine/content/Prefab.h"
+#include "platform/engine/core/Engine.h"
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Log.h"
+#include "platform/engine/core/Screen.h"
+#include "platform/engine/input/Input.h"
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Canvas.h"
 #include "platform/engine/ui/CanvasScaler.h"
-#include "platform/engine/core/Engine.h"
-#include "platform/engine/core/GameObject.h"
 #include "platform/engine/ui/Image.h"
-#include "platform/engine/input/Input.h"
-#include "platform/engine/core/Log.h"
 #include "platform/engine/ui/RectMask.h"
 #include "platform/engine/ui/RectTransform.h"
-#include "platform/engine/core/Screen.h"
 #include "platform/engine/ui/ScrollRect.h"
 #include "platform/engine/ui/Text.h"
 #include "platform/engine/ui/UISystem.h"
+#include "platform/icons/Icons.h"
 
 namespace {
 
@@ -117,5 +119,16 @@ void BM_FrameWithTap(benchmark::State& state) {
   state.counters["clicks"] = shop.clicks;
 }
 BENCHMARK(BM_FrameWithTap)->Unit(benchmark::kMicrosecond);
+
+// Painting the nineteen icons, which the first canvas of a run waits for before its first frame.
+void BM_IconsRegisterAll(benchmark::State& state) {
+  engine::Log::SetStderrLevel(engine::LogLevel::Error);
+  for (auto _ : state) {
+    engine::TextureLibrary::Clear();
+    icons::RegisterAll();
+  }
+  engine::TextureLibrary::Clear();
+}
+BENCHMARK(BM_IconsRegisterAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "platform/icons/Icons.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/engine/content/Prefab.h"
@@ -288,8 +291,32 @@ std::shared_ptr<engine::Texture> Make(std::string_view name) {
 }
 
 void RegisterAll() {
+  std::vector<std::string_view> missing;
   for (std::string_view name : kAll)
-    if (!engine::TextureLibrary::Find(name)) engine::TextureLibrary::Register(Make(name));
+    if (!engine::TextureLibrary::Find(name)) missing.push_back(name);
+  if (missing.empty()) return;
+  std::vector<std::shared_ptr<engine::Texture>> made(missing.size());
+  std::atomic<size_t> next{0};
+  const auto paint = [&] {
+    for (size_t i = next++; i < missing.size(); i = next++) made[i] = Make(missing[i]);
+  };
+#ifndef __EMSCRIPTEN__
+  // Each icon is painted on its own, so a few threads paint them side by side: the boot screen
+  // is built before its first frame is drawn, and would wait for all nineteen one by one.
+  std::vector<std::thread> helpers;
+  const unsigned cores = std::thread::hardware_concurrency();
+  try {
+    for (unsigned k = 1; k < std::clamp(cores, 1u, 4u); ++k) helpers.emplace_back(paint);
+  } catch (const std::system_error&) {
+    // Fewer helpers, or none: this thread paints what is left.
+  }
+  paint();
+  for (std::thread& t : helpers) t.join();
+#else
+  paint();
+#endif
+  // In their order, as one thread registered them.
+  for (const auto& texture : made) engine::TextureLibrary::Register(texture);
 }
 
 engine::Image* Add(engine::Transform& parent, std::string_view name, float size,
