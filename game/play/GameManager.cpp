@@ -213,6 +213,9 @@ engine::Routine GameManager::LoadLevel() {
   co_await engine::WaitForSeconds(0.25);
   if (levelLoader) levelLoader->gameObject().SetActive(false);
   co_await engine::WaitForSeconds(0.5);
+  // The HUD shows for these half seconds; an earn-coins offer opened from it would cover the
+  // order.
+  if (uiManager) Show(uiManager->earnCoinPanel, false);
   alertButtonAction = "LEVEL_OBJECTIVE";
   int32_t current = levelManager ? levelManager->CurrentLevel() : 0;
   std::string order;
