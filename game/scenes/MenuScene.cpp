@@ -1,3 +1,10 @@
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "game/progress/GameConstants.h"
 #include "game/scenes/MenuSceneKit.h"
 #include "game/scenes/MenuScenes.h"
@@ -12,6 +19,9 @@
 #include "game/screens/SettingsPanel.h"
 #include "game/world/DishTextures.h"
 #include "game/world/MenuSprites.h"
+#include "platform/engine/animation/Animator.h"
+#include "platform/engine/animation/AnimatorController.h"
+#include "platform/engine/content/Content.h"
 #include "platform/engine/content/Prefab.h"
 #include "platform/engine/core/GameObject.h"
 #include "platform/engine/core/Log.h"
@@ -124,6 +134,30 @@ GameObject* Model(const char* file, engine::Vector3 position, float yaw, float s
   return model;
 }
 
+// The cook's idle while he waits on the menu, from content/animations/menu_cook.json. A file that
+// cannot be read, or a clip that moves a part the cook does not have, is named in the log and the
+// cook stands still.
+void GiveCookHisIdle(GameObject& cook) {
+  const std::filesystem::path path = engine::ContentDir() / "animations" / "menu_cook.json";
+  std::string error;
+  std::unique_ptr<engine::ContentDoc> doc = engine::ContentDoc::Load(path, &error);
+  std::optional<engine::AnimatorController> moves;
+  if (doc) moves = engine::AnimatorController::FromJson(*doc->Root().raw(), &error);
+  if (doc && !moves) error = fmt::format("{}: {}", path.string(), error);
+  if (moves)
+    for (const engine::AnimationClip& clip : moves->clips)
+      for (const engine::AnimationClip::Track& t : clip.tracks)
+        if (!cook.transform().Find(t.path) && error.empty())
+          error = fmt::format("{}: the clip \"{}\" moves \"{}\", which the cook does not have",
+                              path.string(), clip.name, t.path);
+  if (!moves || !error.empty()) {
+    engine::Log::Error("main menu: {}; the cook stands still", error);
+    return;
+  }
+  cook.AddComponent<engine::Animator>()->SetController(
+      std::make_shared<const engine::AnimatorController>(std::move(*moves)));
+}
+
 GameObject* Ground(const char* name, engine::Vector3 position, engine::Vector3 scale,
                    Color colour) {
   GameObject* o = K::Make(name);
@@ -145,7 +179,7 @@ void Street() {
   Model("shop", {0, 0, 10}, 180, 8);
   Model("tree_round", {-13, 0, 7}, 0, 1.6f);
   Model("tree", {14, 0, 8}, 0, 1.6f);
-  Model("cook", {-9.8f, 0, 1.6f}, 150, 1.6f);
+  if (GameObject* cook = Model("cook", {-9.8f, 0, 1.6f}, 150, 1.6f)) GiveCookHisIdle(*cook);
   Model("foodbox", {-8.2f, 0, 1.2f}, 170, 1.6f);
   Model("motorbike1", {9.6f, 0.35f, 0.6f}, 235, 1.4f);
 }
