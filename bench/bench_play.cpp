@@ -7,16 +7,20 @@
 
 #include "game/play/GameManager.h"
 #include "game/scenes/GamePlayScene.h"
+#include "game/scenes/SceneCatalog.h"
 #include "game/services/TaskHandler.h"
+#include "game/world/DishIcons.h"
+#include "game/world/DishTextures.h"
 #include "game/world/SettingManager.h"
 #include "game/world/VehicleController.h"
 #include "platform/bikekit/BikeController.h"
 #include "platform/character/PlayerController.h"
+#include "platform/engine/content/Prefab.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/Log.h"
-#include "platform/engine/storage/Prefs.h"
-#include "platform/engine/render/RenderSystem.h"
 #include "platform/engine/core/Screen.h"
+#include "platform/engine/render/RenderSystem.h"
+#include "platform/engine/storage/Prefs.h"
 #include "platform/joystick/Joystick.h"
 
 namespace {
@@ -59,6 +63,42 @@ void BM_GamePlayBuild(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GamePlayBuild)->Unit(benchmark::kMillisecond);
+
+// The level list built: its twenty cards, with the levels read for their dishes. The pictures
+// stay painted from the first round on, as when a player comes back to the list.
+void BM_LevelListBuild(benchmark::State& state) {
+  engine::Log::SetStderrLevel(engine::LogLevel::Error);
+  engine::Prefs::Install(engine::PrefsStore::InMemory());
+  for (auto _ : state) {
+    auto e = std::make_unique<engine::Engine>();
+    game::RegisterGameScenes(*e);
+    e->LoadScene("LevelSelectionScene");
+    e->Step(kFrame);
+    benchmark::DoNotOptimize(e.get());
+  }
+  engine::Prefs::Install(nullptr);
+}
+BENCHMARK(BM_LevelListBuild)->Unit(benchmark::kMillisecond);
+
+// Painting the six dish pictures, which the first visit to the level list waits for.
+void BM_DishIconsPaint(benchmark::State& state) {
+  for (auto _ : state) {
+    engine::TextureLibrary::Clear();
+    game::RegisterDishIcons();
+  }
+  engine::TextureLibrary::Clear();
+}
+BENCHMARK(BM_DishIconsPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same six painted one after another on this thread, for comparison.
+void BM_DishIconsPaintOneByOne(benchmark::State& state) {
+  for (auto _ : state) {
+    for (std::string_view tag : game::kDishTextureNames)
+      benchmark::DoNotOptimize(game::MakeDishIcon(tag));
+    benchmark::DoNotOptimize(game::MakeDishIcon(game::kCoveredDishIcon));
+  }
+}
+BENCHMARK(BM_DishIconsPaintOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GamePlayFrameWalking(benchmark::State& state) {
   Play play;

@@ -20,6 +20,8 @@ using engine::Color;
 using icons::Layer;
 using P = icons::Point;
 
+constexpr std::string_view kDishIconPrefix = "icon.dish.";
+
 const Color kOutline = Color::Hex(0x3b2415);
 const Color kBun = Color::Hex(0xe3a14f);
 const Color kSesame = Color::Hex(0xfff3d6);
@@ -201,7 +203,7 @@ std::vector<Layer> Covered() {
 }  // namespace
 
 std::string DishIconName(std::string_view tag) {
-  return "icon.dish." + std::string(tag);
+  return std::string(kDishIconPrefix) + std::string(tag);
 }
 
 std::shared_ptr<engine::Texture> MakeDishIcon(std::string_view tag) {
@@ -217,11 +219,15 @@ std::shared_ptr<engine::Texture> MakeDishIcon(std::string_view tag) {
 }
 
 void RegisterDishIcons() {
-  for (std::string_view tag : kDishTextureNames)
-    if (!engine::TextureLibrary::Find(DishIconName(tag)))
-      engine::TextureLibrary::Register(MakeDishIcon(tag));
-  if (!engine::TextureLibrary::Find(kCoveredDishIcon))
-    engine::TextureLibrary::Register(MakeDishIcon(kCoveredDishIcon));
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (std::string_view tag : kDishTextureNames) out.push_back(DishIconName(tag));
+    out.emplace_back(kCoveredDishIcon);
+    return out;
+  }();
+  icons::RegisterPainted(names, [](std::string_view name) {
+    return MakeDishIcon(name == kCoveredDishIcon ? name : name.substr(kDishIconPrefix.size()));
+  });
 }
 
 std::string DishIconFor(std::string_view tag, std::string_view owner) {

@@ -290,23 +290,26 @@ std::shared_ptr<engine::Texture> Make(std::string_view name) {
   return nullptr;
 }
 
-void RegisterAll() {
+void RegisterPainted(
+    const std::vector<std::string>& names,
+    const std::function<std::shared_ptr<engine::Texture>(std::string_view)>& make) {
   std::vector<std::string_view> missing;
-  for (std::string_view name : kAll)
+  for (const std::string& name : names)
     if (!engine::TextureLibrary::Find(name)) missing.push_back(name);
   if (missing.empty()) return;
   std::vector<std::shared_ptr<engine::Texture>> made(missing.size());
   std::atomic<size_t> next{0};
   const auto paint = [&] {
-    for (size_t i = next++; i < missing.size(); i = next++) made[i] = Make(missing[i]);
+    for (size_t i = next++; i < missing.size(); i = next++) made[i] = make(missing[i]);
   };
 #ifndef __EMSCRIPTEN__
-  // Each icon is painted on its own, so a few threads paint them side by side: the boot screen
-  // is built before its first frame is drawn, and would wait for all nineteen one by one.
+  // Each picture is painted on its own, so a few threads paint them side by side: the boot
+  // screen is built before its first frame is drawn, and would wait for all of them one by one.
   std::vector<std::thread> helpers;
   const unsigned cores = std::thread::hardware_concurrency();
   try {
-    for (unsigned k = 1; k < std::clamp(cores, 1u, 4u); ++k) helpers.emplace_back(paint);
+    for (unsigned k = 1; k < std::clamp(cores, 1u, 4u) && k < missing.size(); ++k)
+      helpers.emplace_back(paint);
   } catch (const std::system_error&) {
     // Fewer helpers, or none: this thread paints what is left.
   }
@@ -316,7 +319,13 @@ void RegisterAll() {
   paint();
 #endif
   // In their order, as one thread registered them.
-  for (const auto& texture : made) engine::TextureLibrary::Register(texture);
+  for (const auto& texture : made)
+    if (texture) engine::TextureLibrary::Register(texture);
+}
+
+void RegisterAll() {
+  static const std::vector<std::string> names(kAll.begin(), kAll.end());
+  RegisterPainted(names, Make);
 }
 
 engine::Image* Add(engine::Transform& parent, std::string_view name, float size,

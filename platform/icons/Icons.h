@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -78,6 +79,10 @@ float Without(float shape, float hole);
 std::shared_ptr<engine::Texture> Make(std::string_view name);
 // Registers every icon once; later calls find them there and do nothing.
 void RegisterAll();
+// Paints those of `names` that are not registered yet with make, on a few threads side by side,
+// and registers them in the order given. make must be safe to call from several threads at once.
+void RegisterPainted(const std::vector<std::string>& names,
+                     const std::function<std::shared_ptr<engine::Texture>(std::string_view)>& make);
 // An image of the icon, size canvas units square, centred at position in parent. Tinted by
 // colour (white keeps the coin's own colours); it takes no touches.
 engine::Image* Add(engine::Transform& parent, std::string_view name, float size,
