@@ -35,6 +35,19 @@ using engine::GameObject;
 using engine::Transform;
 using K = MenuSceneKit;
 
+namespace {
+
+// A dish picture on a round plate, in the upper half of a card.
+void DishPlate(Transform& card, const std::string& picture, Color plateColour, Color tint) {
+  GameObject* plate = K::Panel(card, "DishPlate", {160, 160}, plateColour, true);
+  plate->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, 55});
+  plate->GetComponent<engine::Image>()->SetCornerRadius(80);
+  plate->GetComponent<engine::Image>()->SetRaycastTarget(false);
+  icons::Add(plate->transform(), picture, 136, tint)->gameObject().name = "DishPicture";
+}
+
+}  // namespace
+
 void BuildLevelSelectionScene(engine::Scene&) {
   K::CameraAndLight({0, 1, -10}, {0, 0, 0});
   Transform& canvas = K::Canvas();
@@ -81,13 +94,8 @@ void BuildLevelSelectionScene(engine::Scene&) {
     auto* level = b->gameObject().AddComponent<LevelButtonController>();
     level->levelText = K::Heading(b->transform(), "Caption", "", {0, 170}, {260, 80}, 48);
     // The dish first, as a picture on a cream plate, and its name under it.
-    GameObject* plate = K::Panel(b->transform(), "DishPlate", {160, 160}, K::kPanel, true);
-    plate->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, 55});
-    plate->GetComponent<engine::Image>()->SetCornerRadius(80);
-    plate->GetComponent<engine::Image>()->SetRaycastTarget(false);
-    icons::Add(plate->transform(), pictures[static_cast<size_t>(i)], 136, Color::white())
-        ->gameObject()
-        .name = "DishPicture";
+    const std::string& picture = pictures[static_cast<size_t>(i)];
+    DishPlate(b->transform(), picture, K::kPanel, Color::white());
     K::Label(b->transform(), "Dish",
              LevelCardDish(LevelManager::Orders()[static_cast<size_t>(i)].line), {0, -56},
              {260, 70}, 28);
@@ -110,12 +118,13 @@ void BuildLevelSelectionScene(engine::Scene&) {
     const std::string caption = "Level " + std::to_string(i + 1);
     GameObject* lock = K::Panel(b->transform(), "Lock", {280, kCardHeight}, Color::Hex(0x5a4232));
     lock->GetComponent<engine::Image>()->SetCornerRadius(28);
-    K::Heading(lock->transform(), "LockCaption", caption, {0, 140}, {260, 90}, 48)
+    K::Heading(lock->transform(), "LockCaption", caption, {0, 170}, {260, 80}, 48)
         ->SetColor(K::kPanel);
-    icons::Add(lock->transform(), icons::kLock, 84, K::kPanel, 0, -20)->gameObject().name =
+    // What is to come, dimmed: the dish still shows, the lock where the play badge would be.
+    DishPlate(lock->transform(), picture, Color::Hex(0x6e5442), Color(1, 1, 1, 0.5f));
+    K::Label(lock->transform(), "LockText", "Locked", {0, -56}, {260, 70}, 36)->SetColor(K::kPanel);
+    icons::Add(lock->transform(), icons::kLock, 84, K::kPanel, 0, -150)->gameObject().name =
         "LockIcon";
-    K::Label(lock->transform(), "LockText", "Locked", {0, -140}, {260, 70}, 36)
-        ->SetColor(K::kPanel);
     level->SetLockObject(lock);
     b->gameObject().AddComponent<engine::Button>()->onClick.AddBinding(level, "ButtonClick");
   }

@@ -1,5 +1,6 @@
-// The level list's cards: each shows its level's dish as a picture over a short line naming it;
-// a dish without a picture, or levels that cannot be read, show a covered plate and say so.
+// The level list's cards: each shows its level's dish as a picture over a short line naming it,
+// a locked one dimmed; a dish without a picture, or levels that cannot be read, show a covered
+// plate and say so.
 
 #include <gtest/gtest.h>
 
@@ -77,8 +78,7 @@ TEST(DishIconTest, EachDishHasItsOwnPictureAndAnyOtherACoveredPlateWithAWarning)
         const auto ta = MakeDishIcon(a), tb = MakeDishIcon(b);
         int differ = 0;
         for (int y = 0; y < ta->height; y += 4)
-          for (int x = 0; x < ta->width; x += 4)
-            differ += ta->GetPixel(x, y) != tb->GetPixel(x, y);
+          for (int x = 0; x < ta->width; x += 4) differ += ta->GetPixel(x, y) != tb->GetPixel(x, y);
         EXPECT_GT(differ, 100) << a << " and " << b;
       }
 
@@ -124,6 +124,16 @@ class LevelCardsTest : public testing::ScreensTest {
       EXPECT_NE(image, nullptr) << path;
       if (!image) return out;
       EXPECT_NE(engine::TextureLibrary::Find(image->sprite()), nullptr) << path;
+      // A locked card shows the same dish, dimmed under its cover.
+      const std::string locked =
+          fmt::format("Canvas/ScrollView/Content/Level{}/Lock/DishPlate/DishPicture", i + 1);
+      engine::GameObject* l = engine_->FindByPath(locked);
+      const engine::Image* dimmed = l ? l->GetComponent<engine::Image>() : nullptr;
+      EXPECT_NE(dimmed, nullptr) << locked;
+      if (dimmed) {
+        EXPECT_EQ(dimmed->sprite(), image->sprite()) << locked;
+        EXPECT_LT(dimmed->color().a, 1.0f) << locked;
+      }
       out.push_back(image->sprite());
     }
     return out;
