@@ -68,6 +68,17 @@ GameObject* DailyRewardPanel(Transform& canvas) {
   reward->coinTxt = K::Heading(p, "Coins", "", {480, 320}, {220, 90});
   for (int i = 0; i < DailyReward::kDays; ++i) {
     const float x = -540.f + 180.f * i;
+    // Made before its day, so the ring draws behind the card and shows round its edge.
+    GameObject* today =
+        &K::Rect(p, "Today" + std::to_string(i + 1), {x, 40}, {176, 316}, false)->gameObject();
+    K::Panel(today->transform(), "Ring", {176, 316}, K::kButton, true)
+        ->GetComponent<engine::Image>()
+        ->SetCornerRadius(30);
+    GameObject* tag = K::Panel(today->transform(), "Tag", {150, 54}, Color::Hex(0xa8432f), true);
+    tag->GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, -194});
+    tag->GetComponent<engine::Image>()->SetCornerRadius(27);
+    K::Heading(tag->transform(), "Label", "Today", {0, 0}, {150, 54}, 32)->SetColor(K::kPanel);
+    reward->todayMarks[i] = today;
     GameObject* item =
         K::Panel(p, "Day" + std::to_string(i + 1), {160, 300}, Color::Hex(0xf6e3c8), true);
     item->GetComponent<engine::RectTransform>()->SetAnchoredPosition({x, 40});

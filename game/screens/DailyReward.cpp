@@ -30,7 +30,9 @@ void DailyReward::Describe(engine::TypeBuilder<DailyReward>& t) {
                   return d.rewardItems[i].claimImg.get();
                 })
         .Getter(item + ".rewardCoins",
-                [i](const DailyReward& d) { return d.rewardItems[i].rewardCoins; });
+                [i](const DailyReward& d) { return d.rewardItems[i].rewardCoins; })
+        .Getter("todayMarks." + std::to_string(i),
+                [i](const DailyReward& d) -> engine::Object* { return d.todayMarks[i].get(); });
   }
 }
 
@@ -50,6 +52,8 @@ void DailyReward::SetReward(int32_t day) {
   for (int i = 0; i < kDays; ++i)
     if (engine::Image* mark = rewardItems[i].claimImg.get())
       mark->gameObject().SetActive(i < this->day);
+  for (int i = 0; i < kDays; ++i)
+    if (engine::GameObject* today = todayMarks[i].get()) today->SetActive(i == this->day);
 }
 
 bool DailyReward::IsClaimed(int32_t cycleDay) {

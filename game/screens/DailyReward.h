@@ -47,6 +47,9 @@ class DailyReward : public engine::Behaviour {
   engine::Ref<engine::Text> coinTxt;
   std::array<RewardItem, kDays> rewardItems;
   engine::Ref<engine::GameObject> claimRewardBtn;
+  // One per day: the ring and "Today" tag on the day the claim button pays, so that a player
+  // sees which of the seven it is before pressing.
+  std::array<engine::Ref<engine::GameObject>, kDays> todayMarks;
 
   int32_t Day() const { return day; }
   // Whether the day of the cycle has been claimed already (it is not offered again).

@@ -54,12 +54,20 @@ class DailyRewardTest : public testing::ScreensTest {
       engine::GameObject* item = Make("Day" + std::to_string(i), panel);
       reward->rewardItems[i].coinImg = item->AddComponent<engine::Image>();
       reward->rewardItems[i].claimImg = Make("Claimed", item)->AddComponent<engine::Image>();
+      reward->todayMarks[i] = Make("Today" + std::to_string(i), panel);
     }
   }
   std::vector<bool> Marks() const {
     std::vector<bool> out;
     for (auto& item : reward->rewardItems) out.push_back(item.claimImg->gameObject().activeSelf());
     return out;
+  }
+  // The one day shown as today, -1 for none (and -2 when more than one is).
+  int Today() const {
+    int today = -1;
+    for (int i = 0; i < DailyReward::kDays; ++i)
+      if (reward->todayMarks[i]->activeSelf()) today = today == -1 ? i : -2;
+    return today;
   }
   std::string StoredDaysAgo(int64_t seconds) { return Shifted(kNow, -seconds).Format(); }
 
@@ -168,6 +176,51 @@ TEST_F(MenuDailyRewardTest, CycleOverStoredMoments) {
     EXPECT_EQ(engine::Prefs::GetString(GameConstants::LAST_DATE_TIME, "null"), row.storedAfter);
   }
   EXPECT_TRUE(log.Has(engine::LogLevel::Warning, "starting a new cycle"));
+}
+
+// The panel marks the day its claim pays and ticks the days behind it, read from the stored cycle.
+TEST_F(MenuDailyRewardTest, TodayIsMarkedAndTheDaysBehindTicked) {
+  const struct Row {
+    const char* name;
+    std::optional<std::string> stored;
+    int today;
+    int32_t coins;
+    bool warned;
+  } rows[] = {
+      // The first visit begins the cycle on its first day.
+      {"day 1", std::nullopt, 0, 50, false},
+      {"day 2", StoredDaysAgo(86400 + 60), 1, 100, false},
+      {"a middle day", StoredDaysAgo(3 * 86400 + 60), 3, 200, false},
+      {"the last day", StoredDaysAgo(6 * 86400 + 60), 6, 350, false},
+      // Past the table's end: the last day is still the one paid, and marked.
+      {"the seventh full day", StoredDaysAgo(7 * 86400 + 60), 6, 350, false},
+      // A stored moment that does not read back starts a new cycle, and says so.
+      {"broken", std::string("sometime last week"), 0, 50, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    engine_.reset();
+    engine_ = std::make_unique<engine::Engine>();
+    engine::Prefs::Install(nullptr);
+    log.Clear();
+    BuildPanel();
+    if (row.stored) engine::Prefs::SetString(GameConstants::LAST_DATE_TIME, *row.stored);
+    // Every mark shown before the menu opens the panel, so that only SetReward can hide them.
+    for (int i = 0; i < DailyReward::kDays; ++i) reward->todayMarks[i]->SetActive(true);
+    StartMenu();
+    ASSERT_TRUE(reward->gameObject().activeSelf());
+    EXPECT_EQ(Today(), row.today);
+    std::vector<bool> ticks = Marks();
+    for (int i = 0; i < DailyReward::kDays; ++i) EXPECT_EQ(ticks[i], i < row.today) << i;
+    EXPECT_EQ(log.Has(engine::LogLevel::Warning, "sometime last week"), row.warned);
+
+    // Claimed: today keeps its mark and gains its tick; the days after stay open.
+    reward->ClaimReward();
+    EXPECT_EQ(Coins(), row.coins);
+    EXPECT_EQ(Today(), row.today);
+    ticks = Marks();
+    for (int i = 0; i < DailyReward::kDays; ++i) EXPECT_EQ(ticks[i], i <= row.today) << i;
+  }
 }
 
 TEST_F(MenuDailyRewardTest, ThePanelWaitsAQuarterSecondAndComesBackTheSameDay) {
