@@ -213,6 +213,7 @@ engine::Routine LevelManager::SetLevelCompleteOrFail(bool isLevelFailed) {
   manager->SaveEarned(amount + bonus);
   currentLevel_ += 1;
   if (static_cast<size_t>(currentLevel_) == levels.size()) {
+    engine::Prefs::SetInt(GameConstants::GAME_COMPLETED, 1);
     if (ui) Show(ui->gameCompletePanel, true);
     LogEvent("GameCompleted", -1);
     co_return;

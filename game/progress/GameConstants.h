@@ -43,6 +43,9 @@ class GameConstants {
   static inline const std::string LAST_DATE_TIME = "food_last_date_time";
   // The day of the running daily-reward cycle last claimed; -1 or absent: none yet.
   static inline const std::string DAILY_REWARD_CLAIMED = "food_daily_reward_claimed";
+  // 1 once the last level has been won; absent before. The highest open level stays the last
+  // one then, so the level list reads this to tick it.
+  static inline const std::string GAME_COMPLETED = "food_game_completed";
 
   // The player's settings (GameSettings); a store from before they existed reads the defaults.
   static inline const std::string MUSIC_VOLUME = "food_music_volume";      // float 0..1, 0.8

@@ -1,6 +1,7 @@
 #pragma once
 // The badge on a level's button: a play mark for a level still to win, a tick for one already
-// won (every level below the highest open one). Read when the list starts.
+// won (every level below the highest open one, and the last one once the game is completed).
+// Read when the list starts.
 
 #include <cstdint>
 

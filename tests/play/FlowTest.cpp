@@ -227,6 +227,7 @@ TEST_F(FlowTest, ResultTable) {
     RunFor(1);
     EXPECT_EQ(engine::Prefs::GetInt(GameConstants::COINS_EARNED), c.coins);
     EXPECT_EQ(engine::Prefs::GetInt(GameConstants::LEVEL_UNLOCK), c.unlockAfter);
+    EXPECT_EQ(engine::Prefs::GetInt(GameConstants::GAME_COMPLETED, 0), c.gameComplete ? 1 : 0);
     EXPECT_EQ(ui->gameCompletePanel->activeSelf(), c.gameComplete);
     EXPECT_EQ(ui->levelCompletePanel->activeSelf(), !c.gameComplete);
     EXPECT_EQ(HasEvent("GPGameCompleted"), c.gameComplete);

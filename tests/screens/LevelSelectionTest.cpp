@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/screens/LevelBadge.h"
 #include "game/screens/LevelButtonController.h"
 #include "game/screens/LevelController.h"
 #include "platform/engine/ui/RectTransform.h"
@@ -150,6 +152,47 @@ TEST_F(LevelSelectionTest, CoinRewardAddsFiftyAndAnUnknownPurposeDoesNothing) {
   EXPECT_EQ(Coins(), 60);
   EXPECT_EQ(screen->coinTxt->text(), "60");
   EXPECT_EQ(Events().back(), "LSAddCoinsWithRewardedAd_Success");
+}
+
+// A won level's badge is a tick; the last level, won, opens nothing, so the game's completion
+// marks it.
+TEST_F(LevelSelectionTest, BadgesTickTheWonLevelsAndTheLastOnceTheGameIsCompleted) {
+  const struct {
+    const char* name;
+    int unlock;
+    std::optional<int> completed;
+    bool lastTicked;  // besides every level below `unlock`
+  } rows[] = {
+      {"fresh", 0, std::nullopt, false},
+      {"three won", 3, std::nullopt, false},
+      {"the last open, not yet won", 19, std::nullopt, false},
+      {"the last won", 19, 1, true},
+      {"an unknown completion value", 19, 7, false},
+  };
+  for (auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    engine_->LoadScene(GameConstants::LEVEL_SELECTION_SCENE);
+    engine::Prefs::SetInt(GameConstants::LEVEL_UNLOCK, row.unlock);
+    if (row.completed)
+      engine::Prefs::SetInt(GameConstants::GAME_COMPLETED, *row.completed);
+    else
+      engine::Prefs::DeleteKey(GameConstants::GAME_COMPLETED);
+    std::vector<LevelBadge*> badges;
+    for (int i = 0; i < kLevels; ++i) {
+      engine::GameObject* o = Make("Badge" + std::to_string(i));
+      auto* badge = o->AddComponent<LevelBadge>();
+      badge->levelIndex = i;
+      badge->play = Make("Play", o);
+      badge->tick = Hidden("Tick", o);
+      badges.push_back(badge);
+    }
+    Frames(1);
+    for (int i = 0; i < kLevels; ++i) {
+      const bool ticked = i < row.unlock || (i == kLevels - 1 && row.lastTicked);
+      EXPECT_EQ(badges[i]->tick->activeSelf(), ticked) << i;
+      EXPECT_EQ(badges[i]->play->activeSelf(), !ticked) << i;
+    }
+  }
 }
 
 TEST_F(LevelSelectionTest, TheListScrollsToTheStoredLevelOrTheFirstWhenOutside) {
