@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -170,8 +171,86 @@ TEST_F(LookTest, NoShadowPassWhenNothingCasts) {
   Draw(2);
   EXPECT_EQ(backend_->renderer().stats().shadowTriangles, 0);
   MakeSolid(Mesh::Shared(Mesh::Primitive::Box), {0.8f, 0.4f, 0.2f}, {0, 1, 0}, Vector3::one());
-  Draw(2);
+  Draw(1);
   EXPECT_EQ(backend_->renderer().stats().shadowTriangles, 12);
+}
+
+// The shadow map is kept from frame to frame and only what changed is drawn into it again: the
+// strips a sliding light box uncovers (wrapping round the map's edges) and the texels under
+// casters that moved, came or went. After a walk with all of that, the picture must be the one a
+// map drawn whole from nothing gives.
+TEST_F(LookTest, AShadowMapKeptFromFrameToFrameShowsWhatAWholeOneShows) {
+  engine_->System<RenderSystem>().environment.ambient = {0.3f, 0.3f, 0.3f};
+  // The light travels along x, so that a camera moving along z keeps the map's depth range.
+  MakeSun(Quaternion::Euler(50, 90, 0), Color::white(), 0.8f, true);
+  const auto place = [](GameObject* camera, float z) {
+    camera->transform().SetPosition({0, 8, z});
+    camera->transform().LookAt({0, 0, z + 14});
+  };
+  GameObject* cam = MakeCamera({}, {0, 0, 1}, Color::white());
+  place(cam, -70);
+  GameObject* ground = MakeSolid(std::make_shared<const Mesh>(Mesh::Plane(300, 300)),
+                                 {0.85f, 0.85f, 0.8f}, {}, Vector3::one());
+  ground->GetComponent<MeshRenderer>()->castShadows = false;
+  // One box where the camera starts; twelve ahead, outside the light's box until it slides on.
+  MakeSolid(Mesh::Shared(Mesh::Primitive::Box), {0.7f, 0.5f, 0.3f}, {3, 1.5f, -55}, {2, 3, 2});
+  std::vector<GameObject*> ahead;
+  for (int i = 0; i < 12; ++i)
+    ahead.push_back(
+        MakeSolid(Mesh::Shared(Mesh::Primitive::Box), {0.7f, 0.5f, 0.3f},
+                  {static_cast<float>((i % 4) * 6 - 9), 1.5f, static_cast<float>((i / 4) * 9 - 2)},
+                  {1.5f, 3, 1.5f}));
+  GameObject* mover =
+      MakeSolid(Mesh::Shared(Mesh::Primitive::Sphere), {0.3f, 0.5f, 0.8f}, {-4, 1, 0}, {2, 2, 2});
+  if (!Open()) return;
+  Draw(1);
+
+  // Nothing moved: nothing is drawn into the map, and the box still shadows the ground.
+  Screenshot shot = Draw(1);
+  EXPECT_EQ(backend_->renderer().stats().shadowTriangles, 0);
+  int shaded = 0;
+  for (int y = 0; y < kHeight; y += 2)
+    for (int x = 0; x < kWidth; x += 2) shaded += Luminance(shot.Pixel(x, y)) < 150;
+  EXPECT_GT(shaded, 50) << "the kept map still casts the box's shadow";
+
+  // The camera slides on by 34 texels of the map a frame, the boxes ahead coming into the light's
+  // box on the strips it uncovers, while the sphere rolls to and fro.
+  for (int f = 0; f <= 56; ++f) {
+    const float t = static_cast<float>(f);
+    place(cam, -70 + t);
+    mover->transform().SetPosition({-4 + 5 * std::sin(t * 0.3f), 1, 2 * std::cos(t * 0.2f)});
+    Draw(1);
+  }
+  // Standing still, a box goes and another stops casting.
+  Destroy(ahead[5]);
+  Draw(1);
+  ahead[9]->GetComponent<MeshRenderer>()->castShadows = false;
+  Draw(1);
+  // Now the sphere alone moves: it is drawn again, with the boxes near it only.
+  mover->transform().SetPosition({0, 1, 3});
+  shot = Draw(1);
+  const int moverOnly = backend_->renderer().stats().shadowTriangles;
+  EXPECT_GT(moverOnly, 0) << "the moving sphere is drawn again";
+
+  backend_->renderer().ReleaseGpuResources(false);
+  const Screenshot whole = Draw(1);
+  const int drawnWhole = backend_->renderer().stats().shadowTriangles;
+  EXPECT_LT(moverOnly, drawnWhole) << "a frame with one mover draws less than the whole map";
+  int off = 0, shadowed = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      off += Distance(shot.Pixel(x, y), whole.Pixel(x, y)) > 3;
+      shadowed += Luminance(whole.Pixel(x, y)) < 150;
+    }
+  EXPECT_GT(shadowed, 1000) << "there are shadows to compare";
+  EXPECT_LE(off, 20) << "pixels unlike the whole map's picture";
+  if (HasFailure()) {
+    std::string error;
+    const std::string kept = fmt::format("{}kept_shadow_map.png", ::testing::TempDir());
+    const std::string drawn = fmt::format("{}whole_shadow_map.png", ::testing::TempDir());
+    if (shot.WritePng(kept, &error) && whole.WritePng(drawn, &error))
+      ADD_FAILURE() << "the frames are in " << kept << " and " << drawn;
+  }
 }
 
 }  // namespace

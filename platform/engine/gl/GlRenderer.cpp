@@ -64,7 +64,7 @@ constexpr GLuint kInstanceAttribute = 4;
 
 struct LitUniforms {
   GLint viewProjection, lightViewProjection, uvScaleOffset, emission, texture, ambient,
-      lightDirection, lightColor, shadowMap, pointCount, pointPositionRange, pointColor,
+      lightDirection, lightColor, shadowMap, shadowWrap, pointCount, pointPositionRange, pointColor,
       cameraPosition, fog, fogColor;
 };
 
@@ -135,6 +135,52 @@ bool Intersects(const std::array<std::array<float, 4>, 6>& planes, const Bounds&
   return true;
 }
 
+// Texels of the shadow map's grid, which is fixed to the world in the light's space: texel
+// (x, y) covers light-space [x, x + 1) * size and lives at ((x - x0) mod N, (y - y0) mod N) of
+// the map, x0 and y0 the box's first texel when the map was last drawn whole.
+struct TexelRect {
+  int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // x1, y1 past the end
+  bool Empty() const { return x1 <= x0 || y1 <= y0; }
+  int64_t Area() const { return Empty() ? 0 : (x1 - x0) * (y1 - y0); }
+  bool Overlaps(const TexelRect& o) const {
+    return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+  }
+  TexelRect Clip(const TexelRect& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
+  TexelRect Join(const TexelRect& o) const {
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+  }
+};
+
+int64_t FloorMod(int64_t a, int64_t n) {
+  const int64_t m = a % n;
+  return m < 0 ? m + n : m;
+}
+
+// Light-space texel index of a coordinate, held in range so that no bound of a huge or broken
+// item overflows.
+int64_t TexelIndex(double v) {
+  return std::isnan(v) ? 0 : static_cast<int64_t>(std::clamp(v, -1e12, 1e12));
+}
+
+// What makes a caster's depths in the shadow map: an item that keeps it from frame to frame has
+// drawn the same texels.
+uint64_t CasterKey(const DrawList::Item& item) {
+  uint64_t h = 1469598103934665603ull;
+  const auto mix = [&](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  const Mesh* mesh = item.mesh.get();
+  const size_t counts[2] = {mesh->vertices.size(), mesh->indices.size()};
+  mix(&mesh, sizeof mesh);
+  mix(counts, sizeof counts);
+  mix(&item.submesh, sizeof item.submesh);
+  mix(item.localToWorld.data(), 16 * sizeof(float));
+  return h;
+}
+
 bool SameRect(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
@@ -183,6 +229,25 @@ struct GlRenderer::Impl {
 
   gl::Texture shadowMap;
   gl::Framebuffer shadowFramebuffer;
+  // The shadow map is kept from frame to frame: its texels wrap round (the map repeats over the
+  // light's grid), so a light box that slides with the camera only draws the strips it uncovers,
+  // and casters that did not move are not drawn again; only the texels under what moved, came
+  // or went are cleared and drawn.
+  struct Caster {
+    uint64_t key;
+    TexelRect rect;
+    uint32_t item;  // in this frame's list
+  };
+  struct ShadowCache {
+    bool valid = false;
+    Vector3 toSun;
+    float depthCentre = 0;
+    int64_t x0 = 0, y0 = 0;       // the box's first texel
+    int64_t mapX = 0, mapY = 0;   // the texel at the map's (0, 0)
+    std::vector<Caster> casters;  // by key
+  } shadowCache;
+  std::vector<Caster> casterScratch;
+  std::vector<TexelRect> dirtyScratch;
   gl::Texture white;
   gl::Texture fontTexture;
   const FontAtlas* uploadedFont = nullptr;
@@ -261,8 +326,9 @@ bool GlRenderer::Impl::Build(std::string* err) {
                GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // It repeats: the light's box wraps round the map as it slides (see ShadowCache).
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   shadowFramebuffer = gl::Framebuffer::Make();
@@ -364,6 +430,7 @@ LitProgram* GlRenderer::Impl::Lit(unsigned variant) {
          L("uLightDirection"),
          L("uLightColor"),
          L("uShadowMap"),
+         L("uShadowWrap"),
          L("uPointCount"),
          L("uPointPositionRange"),
          L("uPointColor"),
@@ -656,62 +723,194 @@ void GlRenderer::RenderScene(const DrawList& scene, int width, int height) {
       scene.mainView >= 0 ? scene.mainView : static_cast<int>(scene.views.size()) - 1;
   const DrawList::View& anchor = scene.views[static_cast<size_t>(mainView)];
   Matrix4x4 lightViewProjection;
+  float shadowWrap[4] = {0, 0, 0, 1};  // the box's corner in the map, and the half-texel clamp
   bool shadows = scene.shadowLight >= 0;
   if (shadows) {
+    constexpr int64_t N = kShadowMapSize;
     const float r = kShadowDistance * 0.5f;
     const Vector3 centre = anchor.position + anchor.forward.Normalized() * r;
     const Vector3 up = std::fabs(toSun.y) > 0.99f ? Vector3::forward() : Vector3::up();
     const Matrix4x4 lightView =
         Matrix4x4::Scale({1, 1, -1}) * Matrix4x4::LookAt({}, -toSun, up).Inverse();
-    Vector3 c = lightView.MultiplyPoint3x4(centre);
-    const float texel = 2 * r / static_cast<float>(kShadowMapSize);
-    c.x = std::floor(c.x / texel) * texel;
-    c.y = std::floor(c.y / texel) * texel;
-    lightViewProjection =
-        Ortho(c.x - r, c.x + r, c.y - r, c.y + r, -c.z - 3 * r, -c.z + 3 * r) * lightView;
+    const Vector3 c = lightView.MultiplyPoint3x4(centre);
+    const double texel = 2.0 * r / static_cast<double>(N);
+    const int64_t bx = TexelIndex(std::floor(c.x / texel)) - N / 2,
+                  by = TexelIndex(std::floor(c.y / texel)) - N / 2;
+    // The depth range moves in steps, so that the depths kept in the map stay true while the
+    // camera moves within one; the range reaches 3 r either side, far past any caster.
+    const float depthStep = r / 2;
+    const float depthCentre = std::round(c.z / depthStep) * depthStep;
+    const TexelRect box{bx, by, bx + N, by + N};
+    const auto orthoOver = [&](const TexelRect& t) {
+      return Ortho(static_cast<float>(static_cast<double>(t.x0) * texel),
+                   static_cast<float>(static_cast<double>(t.x1) * texel),
+                   static_cast<float>(static_cast<double>(t.y0) * texel),
+                   static_cast<float>(static_cast<double>(t.y1) * texel), -depthCentre - 3 * r,
+                   -depthCentre + 3 * r) *
+             lightView;
+    };
+    lightViewProjection = orthoOver(box);
 
-    // Casters are what the light's box holds: nothing outside it reaches the map.
-    const auto box = FrustumPlanes(lightViewProjection);
-    s.sortScratch.clear();
+    // Every caster of the scene with the texels its bounds cover, whether in the box or not, so
+    // that one that moves in or out of it is seen as it does.
+    const auto boxPlanes = FrustumPlanes(lightViewProjection);
+    bool anyInBox = false;
+    s.casterScratch.clear();
     for (size_t k = 0; k < scene.items.size(); ++k) {
       const DrawList::Item& item = scene.items[k];
       if (!item.castShadows || !item.mesh || (item.material && item.material->transparent))
         continue;
-      if (!Intersects(box, item.worldBounds) || !drawable(item)) continue;
-      s.sortScratch.push_back({static_cast<uint32_t>(k), 0, 0});
+      if (item.mesh->vertices.empty() || item.mesh->indices.empty() ||
+          item.submesh >= item.mesh->submeshes.size())
+        continue;
+      const Vector3 lc = lightView.MultiplyPoint3x4(item.worldBounds.center);
+      const Vector3 e = item.worldBounds.extents;
+      const float ex = std::fabs(lightView(0, 0)) * e.x + std::fabs(lightView(0, 1)) * e.y +
+                       std::fabs(lightView(0, 2)) * e.z;
+      const float ey = std::fabs(lightView(1, 0)) * e.x + std::fabs(lightView(1, 1)) * e.y +
+                       std::fabs(lightView(1, 2)) * e.z;
+      // A texel of margin for the rasterizer's rounding at the edges.
+      const TexelRect rect{TexelIndex(std::floor((lc.x - ex) / texel)) - 1,
+                           TexelIndex(std::floor((lc.y - ey) / texel)) - 1,
+                           TexelIndex(std::ceil((lc.x + ex) / texel)) + 1,
+                           TexelIndex(std::ceil((lc.y + ey) / texel)) + 1};
+      s.casterScratch.push_back({CasterKey(item), rect, static_cast<uint32_t>(k)});
+      if (!anyInBox && Intersects(boxPlanes, item.worldBounds)) anyInBox = true;
     }
+    std::sort(s.casterScratch.begin(), s.casterScratch.end(),
+              [](const Impl::Caster& a, const Impl::Caster& b) { return a.key < b.key; });
+
     // A scene where nothing casts (a menu, the splash) needs no map and no lookups.
-    shadows = !s.sortScratch.empty();
-    if (shadows) {
-      std::sort(s.sortScratch.begin(), s.sortScratch.end(),
-                [&](const Impl::Sortable& a, const Impl::Sortable& b) {
-                  const DrawList::Item &x = scene.items[a.item], &y = scene.items[b.item];
-                  if (x.mesh != y.mesh) return x.mesh < y.mesh;
-                  return x.submesh < y.submesh;
-                });
-      makeBatches([&](const Impl::Sortable& a, const Impl::Sortable& b) {
-        const DrawList::Item &x = scene.items[a.item], &y = scene.items[b.item];
-        return x.mesh == y.mesh && x.submesh == y.submesh;
-      });
+    shadows = anyInBox;
+    Impl::ShadowCache& cache = s.shadowCache;
+    if (!shadows) {
+      cache.valid = false;
+    } else {
+      // What must be drawn again: all of it when the light or the depth range changed, else the
+      // strips the box uncovered and the texels of every caster that moved, came or went.
+      std::vector<TexelRect>& dirty = s.dirtyScratch;
+      dirty.clear();
+      bool whole = !cache.valid || !(cache.toSun == toSun) || cache.depthCentre != depthCentre ||
+                   std::llabs(bx - cache.x0) >= N || std::llabs(by - cache.y0) >= N;
+      if (!whole) {
+        // The columns it uncovered, then the rows (without those columns).
+        TexelRect kept = box;
+        if (bx > cache.x0)
+          dirty.push_back({cache.x0 + N, by, bx + N, by + N}), kept.x1 = cache.x0 + N;
+        if (bx < cache.x0) dirty.push_back({bx, by, cache.x0, by + N}), kept.x0 = cache.x0;
+        if (by > cache.y0) dirty.push_back({kept.x0, cache.y0 + N, kept.x1, by + N});
+        if (by < cache.y0) dirty.push_back({kept.x0, by, kept.x1, cache.y0});
+        const std::vector<Impl::Caster>&was = cache.casters, &now = s.casterScratch;
+        size_t i = 0, j = 0;
+        while (i < was.size() || j < now.size()) {
+          if (j == now.size() || (i < was.size() && was[i].key < now[j].key)) {
+            dirty.push_back(was[i++].rect);
+          } else if (i == was.size() || now[j].key < was[i].key) {
+            dirty.push_back(now[j++].rect);
+          } else {
+            ++i, ++j;
+          }
+        }
+        // Overlapping regions join where their joint rectangle is no larger than the two apart,
+        // so that fewer texels are drawn twice. (A texel drawn twice is only drawn twice: each
+        // region is cleared and drawn whole.)
+        std::erase_if(dirty, [&](TexelRect& t) { return (t = t.Clip(box)).Empty(); });
+        for (bool joined = true; joined;) {
+          joined = false;
+          for (size_t a = 0; a < dirty.size() && !joined; ++a)
+            for (size_t b = a + 1; b < dirty.size(); ++b)
+              if (dirty[a].Overlaps(dirty[b]) &&
+                  dirty[a].Join(dirty[b]).Area() <= dirty[a].Area() + dirty[b].Area()) {
+                dirty[a] = dirty[a].Join(dirty[b]);
+                dirty.erase(dirty.begin() + static_cast<std::ptrdiff_t>(b));
+                joined = true;
+                break;
+              }
+        }
+        int64_t area = 0;
+        for (const TexelRect& t : dirty) area += t.Area();
+        // Many small pieces cost more in draws than one pass over the whole map.
+        whole = area * 2 > N * N || dirty.size() > 24;
+      }
+      if (whole) {
+        dirty.clear();
+        dirty.push_back(box);
+        // Drawn whole, the box starts at the map's corner, so it is one piece.
+        cache.mapX = bx;
+        cache.mapY = by;
+      }
+      const auto mapX = [&](int64_t x) { return FloorMod(x - cache.mapX, N); };
+      const auto mapY = [&](int64_t y) { return FloorMod(y - cache.mapY, N); };
+
       glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFramebuffer.id());
-      glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-      glClear(GL_DEPTH_BUFFER_BIT);
       // Both faces cast, so open meshes and planes shadow too; the offset keeps acne away.
       glDisable(GL_CULL_FACE);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(2.0f, 4.0f);
+      glEnable(GL_SCISSOR_TEST);
       glUseProgram(s.shadow.id());
-      glUniformMatrix4fv(s.shadowLightViewProjection, 1, GL_FALSE, lightViewProjection.data());
-      for (const Impl::Batch& b : s.batches) {
-        GpuMesh* g = drawable(*b.item);
-        const Mesh::SubMesh& sm = b.item->mesh->submeshes[b.item->submesh];
-        s.DrawInstances(*g, sm, b.first, b.count);
-        ++stats_.drawCalls;
-        stats_.shadowTriangles += static_cast<int>(sm.indexCount / 3 * b.count);
+      for (const TexelRect& region : dirty) {
+        // A region is drawn in pieces that do not cross the map's edge, each through an ortho
+        // box of its own texels, which puts every texel exactly where a whole pass puts it.
+        for (int64_t x = region.x0; x < region.x1;) {
+          const int64_t xEnd = std::min(region.x1, x + N - mapX(x));
+          for (int64_t y = region.y0; y < region.y1;) {
+            const int64_t yEnd = std::min(region.y1, y + N - mapY(y));
+            const TexelRect piece{x, y, xEnd, yEnd};
+            const Matrix4x4 pieceProjection = orthoOver(piece);
+            const auto planes = FrustumPlanes(pieceProjection);
+            s.sortScratch.clear();
+            for (const Impl::Caster& caster : s.casterScratch) {
+              const DrawList::Item& item = scene.items[caster.item];
+              if (!caster.rect.Overlaps(piece) || !Intersects(planes, item.worldBounds) ||
+                  !drawable(item))
+                continue;
+              s.sortScratch.push_back({caster.item, 0, 0});
+            }
+            const auto px = static_cast<GLint>(mapX(x)), py = static_cast<GLint>(mapY(y));
+            const auto pw = static_cast<GLsizei>(xEnd - x), ph = static_cast<GLsizei>(yEnd - y);
+            glViewport(px, py, pw, ph);
+            glScissor(px, py, pw, ph);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            if (!s.sortScratch.empty()) {
+              std::sort(s.sortScratch.begin(), s.sortScratch.end(),
+                        [&](const Impl::Sortable& a, const Impl::Sortable& b) {
+                          const DrawList::Item &p = scene.items[a.item], &q = scene.items[b.item];
+                          if (p.mesh != q.mesh) return p.mesh < q.mesh;
+                          return p.submesh < q.submesh;
+                        });
+              makeBatches([&](const Impl::Sortable& a, const Impl::Sortable& b) {
+                const DrawList::Item &p = scene.items[a.item], &q = scene.items[b.item];
+                return p.mesh == q.mesh && p.submesh == q.submesh;
+              });
+              glUniformMatrix4fv(s.shadowLightViewProjection, 1, GL_FALSE, pieceProjection.data());
+              for (const Impl::Batch& b : s.batches) {
+                GpuMesh* g = drawable(*b.item);
+                const Mesh::SubMesh& sm = b.item->mesh->submeshes[b.item->submesh];
+                s.DrawInstances(*g, sm, b.first, b.count);
+                ++stats_.drawCalls;
+                stats_.shadowTriangles += static_cast<int>(sm.indexCount / 3 * b.count);
+              }
+            }
+            y = yEnd;
+          }
+          x = xEnd;
+        }
       }
+      glDisable(GL_SCISSOR_TEST);
       glDisable(GL_POLYGON_OFFSET_FILL);
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       glViewport(0, 0, width, height);
+      cache.valid = true;
+      shadowWrap[0] = static_cast<float>(mapX(bx)) / static_cast<float>(N);
+      shadowWrap[1] = static_cast<float>(mapY(by)) / static_cast<float>(N);
+      shadowWrap[2] = 0.5f / static_cast<float>(N);
+      shadowWrap[3] = 1 - 0.5f / static_cast<float>(N);
+      cache.toSun = toSun;
+      cache.depthCentre = depthCentre;
+      cache.x0 = bx;
+      cache.y0 = by;
+      std::swap(cache.casters, s.casterScratch);
     }
   }
 
@@ -744,6 +943,7 @@ void GlRenderer::RenderScene(const DrawList& scene, int width, int height) {
     glUniform3f(u.lightDirection, toSun.x, toSun.y, toSun.z);
     glUniform3f(u.lightColor, sunColor.r, sunColor.g, sunColor.b);
     glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, lightViewProjection.data());
+    glUniform4fv(u.shadowWrap, 1, shadowWrap);
     glUniform4f(u.fog, env.fogStart, env.fogEnd, 0, 0);
     glUniform3f(u.fogColor, env.fogColor.r, env.fogColor.g, env.fogColor.b);
     glUniform1i(u.pointCount, pointCount);

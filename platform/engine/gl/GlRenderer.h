@@ -4,6 +4,8 @@
 // in batches. Surfaces of one mesh and one look (materials that differ in colour alone) are one
 // instanced draw, and each is drawn by a shader variant with only what it shows (shadows,
 // texture, point lights, fog), since on a software rasterizer every pixel pays for every branch.
+// The shadow map is kept from frame to frame and only the texels that changed are drawn again
+// (Stats::shadowTriangles counts what was drawn into it this frame).
 // GPU copies of meshes and textures are made on first use and kept while their source lives;
 // ReleaseGpuResources drops them all, and the next frame makes what it needs again.
 
@@ -23,8 +25,8 @@ class GlRenderer {
  public:
   struct Stats {
     int drawCalls = 0;
-    int triangles = 0;  // drawn in the views and the UI
-    int shadowTriangles = 0;
+    int triangles = 0;        // drawn in the views and the UI
+    int shadowTriangles = 0;  // drawn into the shadow map this frame
     int uiBatches = 0;
   };
   using SpriteLookup = std::function<std::shared_ptr<const Texture>(const std::string& name)>;

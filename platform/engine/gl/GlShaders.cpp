@@ -70,6 +70,9 @@ uniform sampler2D uTexture;
 #ifdef SHADOWS
 in vec4 vShadow;
 uniform sampler2DShadow uShadowMap;
+// The map repeats and the light's box starts anywhere in it: xy where the box's corner lies, zw
+// the half texels the lookup is held within, as a map that ends at the box's edge would hold it.
+uniform vec4 uShadowWrap;
 #endif
 #ifdef POINTS
 uniform int uPointCount;
@@ -91,7 +94,8 @@ float Shadow(vec3 n) {
   float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, uLightDirection), 0.0));
   // One bilinear comparison: the edge fades over a texel. Four taps over 3 x 3 texels were a
   // little softer and cost a third of a shadowed frame on a software rasterizer.
-  return texture(uShadowMap, vec3(p.xy, p.z - bias));
+  return texture(uShadowMap, vec3(clamp(p.xy, uShadowWrap.zz, uShadowWrap.ww) + uShadowWrap.xy,
+                                  p.z - bias));
 }
 #endif
 
