@@ -15,6 +15,7 @@
 #include "game/screens/LevelLoader.h"
 #include "game/screens/MenuNavigator.h"
 #include "game/screens/RewardAdWait.h"
+#include "game/screens/ScrollCue.h"
 #include "game/world/DishIcons.h"
 #include "game/world/MenuSprites.h"
 #include "platform/engine/core/GameObject.h"
@@ -130,6 +131,18 @@ void BuildLevelSelectionScene(engine::Scene&) {
   }
   screen->contentContainer = &content->transform();
   screen->scrollView = &scroll->transform();
+  // Beside the list's ends, shown while more cards lie that way: a phone shows five cards at most.
+  auto* cue = K::Make("ScrollCue", &canvas)->AddComponent<ScrollCue>();
+  cue->scroll = scrollRect;
+  for (const bool back : {true, false}) {
+    engine::Button* arrow =
+        K::ButtonTo(canvas, back ? "PreviousPage" : "NextPage", "", {back ? -875.f : 875.f, -10},
+                    cue, back ? "PageBack" : "PageOn", {}, {110, 110});
+    arrow->GetComponent<engine::Image>()->SetCornerRadius(55);
+    K::WithIcon(*arrow, back ? icons::kPrevious : icons::kNext);
+    arrow->gameObject().SetActive(false);
+    (back ? cue->previous : cue->next) = &arrow->gameObject();
+  }
 
   K::WithIcon(*K::ButtonTo(canvas, "BackButton", "Back", {-720, -440}, screen, "Back"),
               icons::kBack);

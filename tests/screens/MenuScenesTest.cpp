@@ -14,6 +14,7 @@
 #include "game/screens/LevelController.h"
 #include "game/screens/Loading.h"
 #include "game/screens/MenuController.h"
+#include "game/screens/ScrollCue.h"
 #include "game/screens/VehicleSelection.h"
 #include "platform/engine/core/Screen.h"
 #include "platform/engine/ui/Button.h"
@@ -194,6 +195,56 @@ TEST_F(MenuScenesTest, TheLevelListHasAButtonForEveryLevel) {
                 .GetComponent<LevelButtonController>()
                 ->levelText->text(),
             "Level 20");
+}
+
+// More cards than fit: an arrow shows at each end with cards beyond it, pages the list that way
+// and hides at the list's end; the list still opens at its first card.
+TEST_F(MenuScenesTest, TheLevelListsArrowsShowWhileCardsLieBeyondAnEnd) {
+  for (auto [w, h] : {std::pair{1280, 720}, {2400, 1080}, {2048, 1536}}) {
+    SCOPED_TRACE(fmt::format("{}x{}", w, h));
+    engine::Screen::SetResolution(w, h);
+    ASSERT_TRUE(engine_->LoadScene("LevelSelectionScene"));
+    Frames(2);
+    EXPECT_TRUE(engine_->FindByPath("Canvas/NextPage")->activeSelf()) << "shown from the start";
+    // The list springs to its first card as it opens.
+    Seconds(0.5);
+    ScrollCue* cue = engine_->FindObjectOfType<ScrollCue>();
+    ASSERT_NE(cue, nullptr);
+    engine::GameObject* previous = engine_->FindByPath("Canvas/PreviousPage");
+    engine::GameObject* next = engine_->FindByPath("Canvas/NextPage");
+    ASSERT_TRUE(previous && next);
+    float before = 0, after = 0;
+    ASSERT_TRUE(cue->Beyond(&before, &after));
+    EXPECT_NEAR(before, 0, ScrollCue::kSlack) << "the list opens at its first card";
+    EXPECT_GT(after, 1000);
+    EXPECT_FALSE(previous->activeSelf());
+    EXPECT_TRUE(next->activeSelf());
+
+    // Four cards of 20 beyond what one view shows: three pages on to the end.
+    int pages = 0;
+    while (next->activeSelf() && pages < 10) {
+      Press("Canvas/NextPage");
+      Seconds(0.5);
+      ++pages;
+      EXPECT_TRUE(previous->activeSelf()) << pages;
+    }
+    EXPECT_EQ(pages, 3);
+    ASSERT_TRUE(cue->Beyond(&before, &after));
+    EXPECT_NEAR(after, 0, ScrollCue::kSlack);
+    EXPECT_FALSE(next->activeSelf());
+
+    Press("Canvas/PreviousPage");
+    Seconds(0.5);
+    EXPECT_TRUE(next->activeSelf()) << "one page back, the end lies beyond again";
+    for (int i = 0; i < 2; ++i) {
+      Press("Canvas/PreviousPage");
+      Seconds(0.5);
+    }
+    ASSERT_TRUE(cue->Beyond(&before, &after));
+    EXPECT_NEAR(before, 0, ScrollCue::kSlack);
+    EXPECT_FALSE(previous->activeSelf());
+  }
+  engine::Screen::SetResolution(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
 }
 
 }  // namespace
