@@ -337,7 +337,7 @@ std::optional<std::vector<GamePlayLevel>> ReadGamePlayLevels(engine::ContentDoc&
     bool known = false;
     for (const char* d : kGamePlayDishes) known = known || l.dishName == d;
     if (dish.exists() && !known)
-      dish.Fail("name", "is not one of Burger, King Deal, Pizza, Lasagna, Fish");
+      dish.Fail("name", "is not one of Burger, King Deal, Pizza, Lasagna, Fish, Steak, Trifle");
     engine::ContentNode start = node.Child("start");
     l.player = ReadPlace(start.Child("player"));
     l.dish = ReadPlace(start.Child("dish"));

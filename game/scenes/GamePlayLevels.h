@@ -50,7 +50,7 @@ struct GamePlayLevel {
 
 // The dish names and tags that the hand props and the dish pictures know.
 inline constexpr const char* kGamePlayDishes[] = {"Burger", "King Deal", "Pizza", "Lasagna",
-                                                  "Fish"};
+                                                  "Fish",   "Steak",     "Trifle"};
 
 using PrefabRef = std::shared_ptr<const engine::Prefab>;
 
@@ -83,7 +83,7 @@ struct GamePlayModels {
   PrefabRef cook;
   std::vector<PrefabRef> customers;
   // One per entry of kGamePlayDishes, in that order.
-  std::array<PrefabRef, 5> dishes;
+  std::array<PrefabRef, std::size(kGamePlayDishes)> dishes;
   std::array<PrefabRef, 4> vehicles;  // Motorbike1, Motorbike2, Van1, Van2
   // From content/animations: the cook's walking, the customers' waving, the bike riders' lean.
   std::shared_ptr<const engine::AnimatorController> cookMoves, customerMoves, riderMoves;

@@ -460,6 +460,8 @@ void BuildGamePlayScene(engine::Scene&) {
   models->pizzaTexture = dishPicture(2);
   models->lasagnaTexture = dishPicture(3);
   models->fishTexture = dishPicture(4);
+  models->steakTexture = dishPicture(5);
+  models->trifleTexture = dishPicture(6);
 
   // Vehicles, in the order of the stored choice.
   GameObject* holder = Make("Vehicles");

@@ -41,6 +41,16 @@ const Color kFishLight = Color::Hex(0xffc07a);
 const Color kWhite = Color::Hex(0xffffff);
 const Color kSilver = Color::Hex(0xc9ccd3);
 const Color kPlate = Color::Hex(0xe9e4dc);
+const Color kSteak = Color::Hex(0x8e4424);
+const Color kSeared = Color::Hex(0x4e2412);
+const Color kFat = Color::Hex(0xf6e2c6);
+const Color kPotato = Color::Hex(0xe8bd6a);
+const Color kButter = Color::Hex(0xfff0a0);
+const Color kGlass = Color::Hex(0xcdebf4);
+const Color kSponge = Color::Hex(0xf0bd72);
+const Color kJelly = Color::Hex(0xd8344a);
+const Color kCustard = Color::Hex(0xffdc78);
+const Color kCream = Color::Hex(0xfff8ec);
 
 // Each picture gets a dark rim round its whole outline, so it reads on the orange card and on
 // the cream plate alike.
@@ -186,6 +196,59 @@ std::vector<Layer> Fish() {
                     kOutline}});
 }
 
+std::vector<Layer> Steak() {
+  // A grilled steak beside a baked potato on a plate, seen from a little above.
+  const auto plate = [](P p) { return icons::Ellipse(p, {0.5f, 0.36f}, {0.46f, 0.2f}); };
+  const auto steak = [](P p) { return icons::Ellipse(p, {0.42f, 0.44f}, {0.28f, 0.17f}); };
+  const auto potato = [](P p) { return icons::Ellipse(p, {0.73f, 0.5f}, {0.15f, 0.13f}); };
+  std::vector<Layer> layers = {{plate, kPlate}, {steak, kSteak}};
+  layers.push_back({[](P p) {
+                      return icons::Arc(p, {0.42f, 0.4f}, 0.21f, 1.9f, 2.9f) - 0.025f;
+                    },
+                    kFat});
+  for (float x : {0.3f, 0.42f, 0.54f})
+    layers.push_back({[x](P p) {
+                        return icons::Segment(p, {x - 0.05f, 0.35f}, {x + 0.05f, 0.54f}) - 0.018f;
+                      },
+                      kSeared});
+  layers.push_back({potato, kPotato});
+  layers.push_back({[](P p) {
+                      return icons::Box(p, {0.73f, 0.56f}, {0.05f, 0.035f}, 0.015f);
+                    },
+                    kButter});
+  layers.push_back({[](P p) {
+                      return icons::Ellipse(p, {0.66f, 0.47f}, {0.03f, 0.015f});
+                    },
+                    kBasil});
+  return Outlined({plate, steak, potato}, std::move(layers));
+}
+
+std::vector<Layer> Trifle() {
+  // Layers of sponge, jelly, custard and cream behind the glass of a footed bowl.
+  const auto bowl = [](P p) { return icons::Box(p, {0.5f, 0.5f}, {0.32f, 0.24f}, 0.08f); };
+  const auto stem = [](P p) { return icons::Box(p, {0.5f, 0.2f}, {0.06f, 0.08f}, 0.02f); };
+  const auto foot = [](P p) { return icons::Ellipse(p, {0.5f, 0.11f}, {0.22f, 0.05f}); };
+  const auto cream = [](P p) { return Dome(p, {0.5f, 0.7f}, {0.3f, 0.13f}); };
+  const auto cherry = [](P p) { return icons::Circle(p, {0.5f, 0.87f}, 0.06f); };
+  std::vector<Layer> layers = {{foot, kGlass}, {stem, kGlass}, {bowl, kGlass}};
+  const struct {
+    float y, half;
+    Color c;
+  } bands[] = {{0.36f, 0.06f, kSponge}, {0.49f, 0.045f, kJelly}, {0.62f, 0.06f, kCustard}};
+  for (const auto& b : bands)
+    layers.push_back({[b](P p) {
+                        return icons::Box(p, {0.5f, b.y}, {0.27f, b.half}, 0.03f);
+                      },
+                      b.c});
+  layers.push_back({cream, kCream});
+  layers.push_back({cherry, kJelly});
+  layers.push_back({[](P p) {
+                      return icons::Box(p, {0.3f, 0.5f}, {0.025f, 0.16f}, 0.02f);
+                    },
+                    kWhite});
+  return Outlined({foot, stem, bowl, cream, cherry}, std::move(layers));
+}
+
 std::vector<Layer> Covered() {
   const auto plate = [](P p) { return icons::Ellipse(p, {0.5f, 0.24f}, {0.45f, 0.08f}); };
   const auto cover = [](P p) { return Dome(p, {0.5f, 0.27f}, {0.36f, 0.36f}); };
@@ -213,6 +276,8 @@ std::shared_ptr<engine::Texture> MakeDishIcon(std::string_view tag) {
   if (tag == "Pizza") layers = Pizza();
   if (tag == "Lasagna") layers = Lasagna();
   if (tag == "Fish") layers = Fish();
+  if (tag == "Steak") layers = Steak();
+  if (tag == "Trifle") layers = Trifle();
   if (!layers.empty()) return icons::Paint(DishIconName(tag), layers);
   if (tag == kCoveredDishIcon) return icons::Paint(kCoveredDishIcon, Covered());
   return nullptr;

@@ -36,6 +36,13 @@ constexpr Color kSea = Color::Hex(0x4a9fd8);
 constexpr Color kSeaLight = Color::Hex(0x8cc8ee);
 constexpr Color kPlum = Color::Hex(0xa8577e);
 constexpr Color kBrown = Color::Hex(0x5a3a22);
+constexpr Color kSteak = Color::Hex(0x8a4a2a);
+constexpr Color kSeared = Color::Hex(0x5e2f1a);
+constexpr Color kPotato = Color::Hex(0xe9c37a);
+constexpr Color kCustard = Color::Hex(0xffe08a);
+constexpr Color kSponge = Color::Hex(0xf2c27a);
+constexpr Color kBerry = Color::Hex(0xd8344a);
+constexpr Color kGlass = Color::Hex(0xcfeaf2);
 
 // Draws into a texture in texel coordinates, y up (row 0 is the bottom, as the texture keeps it).
 class Painter {
@@ -156,6 +163,31 @@ std::shared_ptr<Texture> FishPicture() {
   p.Rect(13, 12, 14, 20, kMustard);                                                 // a stripe
   p.Disc(9, 18, 1.5f, kCream);                                                      // eye
   p.Dot(9, 18, kBrown);
+  return p.Done();
+}
+
+std::shared_ptr<Texture> SteakPicture() {
+  Painter p("Steak", 32, kLettuce);
+  p.Border(2, kCream);
+  p.Ellipse(16, 12, 13, 5, kCream);  // plate
+  p.Ellipse(13, 16, 8, 5, kSteak);
+  for (int k = 0; k < 3; ++k) p.Rect(8 + k * 4, 15 + k, 9 + k * 4, 16 + k, kSeared);  // grill marks
+  p.Ellipse(13, 20, 6, 1, kCream);  // the fat along its top
+  p.Disc(23, 15, 4, kPotato);
+  p.Dots({{22, 17}, {24, 16}}, kCream);  // butter
+  return p.Done();
+}
+
+std::shared_ptr<Texture> TriflePicture() {
+  Painter p("Trifle", 32, kSea);
+  p.Border(2, kCream);
+  // Layers behind the glass: sponge, berries, custard and cream, a cherry on top.
+  p.Rect(7, 5, 24, 24, kGlass);
+  const Color layers[] = {kSponge, kBerry, kCustard, kCream};
+  for (int k = 0; k < 4; ++k) p.Rect(8, 6 + k * 4, 23, 9 + k * 4, layers[k]);
+  p.Ellipse(16, 23, 8, 2, kCream);
+  p.Disc(16, 26, 1.8f, kBerry);
+  p.Rect(10, 4, 21, 4, kBrown);  // the foot of the bowl
   return p.Done();
 }
 
@@ -283,6 +315,8 @@ std::shared_ptr<engine::Texture> MakeDishTexture(std::string_view tag) {
   if (tag == "Pizza") return PizzaPicture();
   if (tag == "Lasagna") return LasagnaPicture();
   if (tag == "Fish") return FishPicture();
+  if (tag == "Steak") return SteakPicture();
+  if (tag == "Trifle") return TriflePicture();
   return nullptr;
 }
 

@@ -15,8 +15,8 @@ class Texture;
 namespace game {
 
 // The dish tags, each also the name of its picture; the first is the fallback for other tags.
-inline constexpr std::array<std::string_view, 5> kDishTextureNames = {"Burger", "King Deal",
-                                                                      "Pizza", "Lasagna", "Fish"};
+inline constexpr std::array<std::string_view, 7> kDishTextureNames = {
+    "Burger", "King Deal", "Pizza", "Lasagna", "Fish", "Steak", "Trifle"};
 inline constexpr std::array<std::string_view, 2> kSmokeTextureNames = {"exhaust_smoke",
                                                                        "smoke_dark"};
 // Surfaces of the kitchen and the town.

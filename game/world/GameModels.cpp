@@ -70,6 +70,8 @@ void GameModels::Describe(engine::TypeBuilder<GameModels>& t) {
   texture("pizzaTexture", &M::pizzaTexture);
   texture("lasagnaTexture", &M::lasagnaTexture);
   texture("fishTexture", &M::fishTexture);
+  texture("steakTexture", &M::steakTexture);
+  texture("trifleTexture", &M::trifleTexture);
   t.Getter("kitchenModels", [](const M& m) { return static_cast<int64_t>(m.kitchenModels.size()); })
       .Field("levelManager", &M::levelManager)
       .Op("InitializeModels", &M::InitializeModels)
@@ -168,6 +170,10 @@ void GameModels::SetModelTextures() {
       chosen = lasagnaTexture;
     else if (dish->CompareTag("Fish"))
       chosen = fishTexture;
+    else if (dish->CompareTag("Steak"))
+      chosen = steakTexture;
+    else if (dish->CompareTag("Trifle"))
+      chosen = trifleTexture;
   }
   if (!chosen) return;
   std::vector<engine::GameObject*> targets{foodBox.get(), playerFoodBox.get()};

@@ -37,6 +37,8 @@ class GameModels : public engine::Behaviour {
   std::shared_ptr<engine::Texture> pizzaTexture;
   std::shared_ptr<engine::Texture> lasagnaTexture;
   std::shared_ptr<engine::Texture> fishTexture;
+  std::shared_ptr<engine::Texture> steakTexture;
+  std::shared_ptr<engine::Texture> trifleTexture;
 
   void InitializeModels();
   void ActivePlayerProbe(bool status);

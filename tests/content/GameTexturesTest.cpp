@@ -43,7 +43,7 @@ TEST(GameTexturesTest, DishPicturesAreNamedByTagAndDrawnApart) {
       key.push_back(static_cast<uint32_t>(p.r) << 16 | static_cast<uint32_t>(p.g) << 8 | p.b);
     EXPECT_TRUE(seen.insert(key).second) << "the same picture as another dish";
   }
-  EXPECT_EQ(game::MakeDishTexture("Steak"), nullptr);
+  EXPECT_EQ(game::MakeDishTexture("Soup"), nullptr);
   EXPECT_EQ(game::MakeDishTexture("burger"), nullptr) << "tags are matched as written";
 }
 

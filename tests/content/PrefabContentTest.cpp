@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/core/GameObject.h"
+#include "platform/engine/core/Transform.h"
 #include "platform/engine/physics/BoxCollider.h"
 #include "platform/engine/physics/CircleCollider.h"
-#include "platform/engine/core/GameObject.h"
+#include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/MeshRenderer.h"
-#include "platform/engine/physics/Rigidbody.h"
 #include "platform/engine/render/Texture.h"
-#include "platform/engine/core/Transform.h"
 #include "tests/content/ContentFixture.h"
 
 namespace {
@@ -272,11 +272,9 @@ struct NamedCase {
 };
 
 TEST_F(ContentTest, DishModelsCarryTheirTags) {
-  const NamedCase cases[] = {{"burger", "Burger"},
-                             {"king_deal", "King Deal"},
-                             {"pizza", "Pizza"},
-                             {"lasagna", "Lasagna"},
-                             {"fish", "Fish"}};
+  const NamedCase cases[] = {{"burger", "Burger"},   {"king_deal", "King Deal"}, {"pizza", "Pizza"},
+                             {"lasagna", "Lasagna"}, {"fish", "Fish"},           {"steak", "Steak"},
+                             {"trifle", "Trifle"}};
   for (const NamedCase& c : cases) {
     GameObject* dish = Make(c.file);
     ASSERT_NE(dish, nullptr) << c.file;

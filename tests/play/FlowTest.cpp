@@ -571,18 +571,21 @@ TEST_F(LevelLoadTest, DishPicturePaintsBoxesAndVehiclesButNotSmoke) {
     const char* tag;
     const char* picture;
   };
-  for (Case c : {Case{"Pizza", "pizza"}, Case{"Fish", "fish"}, Case{"Soup", "burger"}}) {
+  for (Case c : {Case{"Pizza", "pizza"}, Case{"Fish", "fish"}, Case{"Steak", "steak"},
+                 Case{"Trifle", "trifle"}, Case{"Soup", "burger"}}) {
     SCOPED_TRACE(c.tag);
     engine_.reset();
     engine_ = std::make_unique<engine::Engine>();
     Build({{.dishTag = c.tag}});
-    for (const char* name : {"burger", "king", "pizza", "lasagna", "fish"}) {
+    for (const char* name : {"burger", "king", "pizza", "lasagna", "fish", "steak", "trifle"}) {
       auto texture = engine::Texture::Solid(name, engine::Color::white());
       if (std::string(name) == "burger") models->burgerTexture = texture;
       if (std::string(name) == "king") models->kingDealTexture = texture;
       if (std::string(name) == "pizza") models->pizzaTexture = texture;
       if (std::string(name) == "lasagna") models->lasagnaTexture = texture;
       if (std::string(name) == "fish") models->fishTexture = texture;
+      if (std::string(name) == "steak") models->steakTexture = texture;
+      if (std::string(name) == "trifle") models->trifleTexture = texture;
     }
     auto paint = [](engine::GameObject* target, const char* texture) {
       auto* r = target->AddComponent<engine::MeshRenderer>();

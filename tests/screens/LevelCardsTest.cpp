@@ -2,6 +2,7 @@
 // a locked one dimmed; a dish without a picture, or levels that cannot be read, show a covered
 // plate and say so.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/play/LevelManager.h"
@@ -158,6 +160,47 @@ TEST_F(LevelCardsTest, EveryCardShowsThePictureOfItsLevelsDishAndItsName) {
   }
   EXPECT_TRUE(log.Warnings().empty()) << log.Warnings().front();
   EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
+TEST_F(LevelCardsTest, EveryLevelCooksTheFirstDishItsOrderNames) {
+  // What each dish an order line can name is made as; the longest name that starts the line
+  // after "Deliver N " is its first dish.
+  struct Case {
+    std::string_view ordered;
+    const char* dish;
+  };
+  const Case cases[] = {
+      {"Trifle", "Trifle"},
+      {"Bacon Burger", "Burger"},
+      {"Bacon Cheese Burger", "Burger"},
+      {"Vevedod Edivu Durore", "Lasagna"},
+      {"King Jr. Meal", "King Deal"},
+      {"Chicken Pizza", "Pizza"},
+      {"Special Pizza", "Pizza"},
+      {"Pepperoni Pizza", "Pizza"},
+      {"Beef Steak", "Steak"},
+      {"Steak & potato", "Steak"},
+      {"Lamb Steak", "Steak"},
+      {"Fish and Chips", "Fish"},
+  };
+  std::string error;
+  const auto levels = LoadGamePlayLevels(&error);
+  ASSERT_TRUE(levels) << error;
+  ASSERT_EQ(levels->size(), LevelManager::Orders().size());
+  for (size_t i = 0; i < levels->size(); ++i) {
+    const std::string_view line = LevelManager::Orders()[i].line;
+    SCOPED_TRACE(fmt::format("level {}: {}", i + 1, line));
+    const size_t space = line.find(' ', std::string_view("Deliver ").size());
+    ASSERT_NE(space, std::string_view::npos);
+    const std::string_view first = line.substr(space + 1);
+    const Case* match = nullptr;
+    for (const Case& c : cases)
+      if (first.starts_with(c.ordered) && (!match || c.ordered.size() > match->ordered.size()))
+        match = &c;
+    ASSERT_NE(match, nullptr) << "no dish is made for this order";
+    EXPECT_EQ((*levels)[i].dishName, match->dish);
+    EXPECT_EQ((*levels)[i].dishTag, match->dish);
+  }
 }
 
 TEST_F(LevelCardsTest, AnUnknownDishOrUnreadableLevelsShowACoveredPlateAndSaySo) {

@@ -19,9 +19,9 @@ TEST_F(ModelsTest, TheDishTagPaintsBothFoodBoxesAndAllFourVehiclesButNotSmoke) {
     const char* picture;
   };
   const Case cases[] = {
-      {"Pizza", "Pizza"},  {"King Deal", "King Deal"}, {"Lasagna", "Lasagna"},
-      {"Fish", "Fish"},    {"Burger", "Burger"},       {"Trifle", "Burger"},
-      {"pizza", "Burger"}, {"Untagged", "Burger"},
+      {"Pizza", "Pizza"},   {"King Deal", "King Deal"}, {"Lasagna", "Lasagna"}, {"Fish", "Fish"},
+      {"Burger", "Burger"}, {"Steak", "Steak"},         {"Trifle", "Trifle"},   {"Soup", "Burger"},
+      {"pizza", "Burger"},  {"Untagged", "Burger"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);

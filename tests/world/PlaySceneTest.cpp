@@ -63,7 +63,7 @@ TEST_F(PlaySceneTest, TheFirstLoadParksTheChosenVehicleHidesTheOthersAndPaintsTh
   ASSERT_EQ(v.currentVehicle.get(), m.vehicles[2].get());
   ASSERT_EQ(gm->levelManager->CurrentLevel(), 0);
   GameObject* dish = gm->levelManager->CurrentRecord()->probeItems[0].get();
-  ASSERT_EQ(dish->tag, "Lasagna");
+  ASSERT_EQ(dish->tag, "Trifle");
   for (size_t i = 0; i < 4; ++i) {
     GameObject* vehicle = m.vehicles[i].get();
     SCOPED_TRACE(vehicle->name);
@@ -75,7 +75,7 @@ TEST_F(PlaySceneTest, TheFirstLoadParksTheChosenVehicleHidesTheOthersAndPaintsTh
         vehicle->transform().Find(i < 2 ? "Lean/Carrier/FoodBox/Box" : "SignLeft");
     ASSERT_NE(painted, nullptr);
     EXPECT_EQ(TextureOf(painted->gameObject().GetComponent<engine::MeshRenderer>()),
-              m.lasagnaTexture->name);
+              m.trifleTexture->name);
   }
   EXPECT_TRUE(gm->settingManager->playerCamera->activeSelf());
   EXPECT_TRUE(gm->uiManager->playerControlPanel->activeSelf());

@@ -4,8 +4,6 @@
 // panels, the cameras and the rig, the cook with a joystick, the four vehicles and the models.
 // Each test sets up what it needs and starts the scene with one frame.
 
-#include "tests/support/LogLines.h"
-#include "tests/support/StillController.h"
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,24 +29,26 @@
 #include "platform/engine/animation/AnimationClip.h"
 #include "platform/engine/animation/Animator.h"
 #include "platform/engine/animation/AnimatorController.h"
-#include "platform/engine/physics/BoxCollider.h"
-#include "platform/engine/render/Camera.h"
-#include "platform/engine/ui/Canvas.h"
-#include "platform/engine/ui/CanvasScaler.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/core/GameObject.h"
-#include "platform/engine/input/Input.h"
 #include "platform/engine/core/Log.h"
+#include "platform/engine/core/Registry.h"
+#include "platform/engine/core/Screen.h"
+#include "platform/engine/input/Input.h"
+#include "platform/engine/physics/BoxCollider.h"
+#include "platform/engine/physics/Rigidbody.h"
+#include "platform/engine/render/Camera.h"
 #include "platform/engine/render/Material.h"
 #include "platform/engine/render/MeshRenderer.h"
-#include "platform/engine/storage/Prefs.h"
-#include "platform/engine/ui/RectTransform.h"
-#include "platform/engine/core/Registry.h"
-#include "platform/engine/physics/Rigidbody.h"
-#include "platform/engine/core/Screen.h"
 #include "platform/engine/render/Texture.h"
+#include "platform/engine/storage/Prefs.h"
+#include "platform/engine/ui/Canvas.h"
+#include "platform/engine/ui/CanvasScaler.h"
+#include "platform/engine/ui/RectTransform.h"
 #include "platform/joystick/Joystick.h"
 #include "platform/rig/FreeLookRig.h"
+#include "tests/support/LogLines.h"
+#include "tests/support/StillController.h"
 
 namespace world_test {
 
@@ -200,6 +200,8 @@ class WorldTest : public ::testing::Test {
     models->pizzaTexture = engine::Texture::Solid("Pizza", {1, 1, 0, 1});
     models->lasagnaTexture = engine::Texture::Solid("Lasagna", {0.5f, 0, 0, 1});
     models->fishTexture = engine::Texture::Solid("Fish", {0, 0, 1, 1});
+    models->steakTexture = engine::Texture::Solid("Steak", {0.5f, 0.25f, 0, 1});
+    models->trifleTexture = engine::Texture::Solid("Trifle", {1, 0.8f, 0.6f, 1});
 
     // Vehicles: a bike's first child holds the seat with the food, and the rider.
     GameObject* holder = Obj("Vehicles");
