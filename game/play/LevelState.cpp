@@ -322,8 +322,11 @@ void LevelState::SetPropInCustomerHand() {
   GameManager* manager = GameManager::Instance();
   if (!manager || !manager->gameModels) return;
   engine::GameObject* customer = manager->gameModels->Customer();
-  if (customer && customer->transform().childCount() > 0)
-    customer->transform().GetChild(0)->gameObject().SetActive(true);
+  if (customer && customer->transform().childCount() > 0) {
+    engine::GameObject& held = customer->transform().GetChild(0)->gameObject();
+    manager->gameModels->PaintDishPicture(held);
+    held.SetActive(true);
+  }
 }
 
 void LevelState::SetHoldAnimaton(float weight, bool isPlayer) {

@@ -158,7 +158,7 @@ void GameModels::SetCustomers() {
     groups.GetChild(i)->gameObject().SetActive(i == levels->CurrentLevel());
 }
 
-void GameModels::SetModelTextures() {
+std::shared_ptr<engine::Texture> GameModels::DishPicture() {
   engine::GameObject* dish = CurrentDish();
   std::shared_ptr<engine::Texture> chosen = burgerTexture;
   if (dish) {
@@ -175,20 +175,27 @@ void GameModels::SetModelTextures() {
     else if (dish->CompareTag("Trifle"))
       chosen = trifleTexture;
   }
+  return chosen;
+}
+
+void GameModels::PaintDishPicture(engine::GameObject& target) {
+  std::shared_ptr<engine::Texture> chosen = DishPicture();
   if (!chosen) return;
+  std::vector<engine::Renderer*> renderers;
+  CollectRenderers(target, renderers);
+  for (engine::Renderer* r : renderers) {
+    engine::Material* material = r->material();
+    if (!material || !material->mainTexture) continue;
+    if (Lower(material->mainTexture->name).find("smoke") != std::string::npos) continue;
+    material->mainTexture = chosen;
+  }
+}
+
+void GameModels::SetModelTextures() {
   std::vector<engine::GameObject*> targets{foodBox.get(), playerFoodBox.get()};
   for (auto& v : vehicles) targets.push_back(v.get());
-  for (engine::GameObject* target : targets) {
-    if (!target) continue;
-    std::vector<engine::Renderer*> renderers;
-    CollectRenderers(*target, renderers);
-    for (engine::Renderer* r : renderers) {
-      engine::Material* material = r->material();
-      if (!material || !material->mainTexture) continue;
-      if (Lower(material->mainTexture->name).find("smoke") != std::string::npos) continue;
-      material->mainTexture = chosen;
-    }
-  }
+  for (engine::GameObject* target : targets)
+    if (target) PaintDishPicture(*target);
 }
 
 engine::GameObject* GameModels::LevelCustomers() {

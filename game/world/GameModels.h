@@ -48,6 +48,10 @@ class GameModels : public engine::Behaviour {
   // How many customers the current level has.
   int CustomerCount();
   const std::vector<engine::Ref<engine::GameObject>>& GetKitchenModels();
+  // Paints the level's dish picture on `target`'s boxes, as the level start paints the food box
+  // and the vehicles'. The customer's own box is made as a burger's and is shown only when he
+  // takes the food, so it is painted then.
+  void PaintDishPicture(engine::GameObject& target);
 
   void Start() override;
 
@@ -57,6 +61,7 @@ class GameModels : public engine::Behaviour {
   void SetCustomers();
   void ResetCustomers();
   void SetModelTextures();
+  std::shared_ptr<engine::Texture> DishPicture();
   engine::GameObject* LevelCustomers();
   engine::GameObject* CurrentDish();
   LevelManager* Levels();

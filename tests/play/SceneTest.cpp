@@ -380,6 +380,35 @@ TEST_F(RestartTest, RestartAndNextFromEveryStepGiveAFreshLoadsState) {
   }
 }
 
+// The box the customer takes shows the picture of the dish that was cooked, as the food box and
+// the vehicle's box do, not the burger that the customer's own prop is made with.
+TEST_F(RestartTest, TheCustomerTakesABoxWithThePictureOfTheCookedDish) {
+  auto boxPicture = [](engine::GameObject& holder) -> std::string {
+    engine::Transform* box = holder.transform().Find("Box");
+    engine::Renderer* r = box ? box->gameObject().GetComponent<engine::Renderer>() : nullptr;
+    return r && r->material() && r->material()->mainTexture ? r->material()->mainTexture->name
+                                                            : "<none>";
+  };
+  for (int level : {0, 1, 2}) {  // a trifle, a burger and a lasagna
+    SCOPED_TRACE(level);
+    engine::Prefs::Install(nullptr);
+    LoadPlayScene(level);
+    RunToOrder();
+    GameManager* gm = GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    gm->DismissDescriptionPanel();
+    const std::string cooked = boxPicture(*gm->gameModels->foodBox);
+    CompleteCheckpoints(4);
+    ReachNow();
+    RunFor(1.25);
+    engine::GameObject* customer = gm->gameModels->Customer();
+    ASSERT_NE(customer, nullptr);
+    engine::GameObject& held = customer->transform().GetChild(0)->gameObject();
+    ASSERT_TRUE(held.activeSelf()) << "the customer holds the food";
+    EXPECT_EQ(boxPicture(held), cooked);
+  }
+}
+
 // The program itself, through the driver (reach, wait, call, tap, print): levels 1, 3 and 6 from
 // the order alert to the level-complete panel; a loss revived with a rewarded ad and won without
 // the bonus, then a replay lost and restarted from the failure panel; a level reached by the next
