@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@
 #include "platform/engine/ui/Image.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/screens/ScreensFixture.h"
+#include "tests/support/ContentCopy.h"
 
 namespace game {
 namespace {
@@ -99,19 +101,12 @@ TEST(DishIconTest, EachDishHasItsOwnPictureAndAnyOtherACoveredPlateWithAWarning)
 class LevelCardsTest : public testing::ScreensTest {
  protected:
   LevelCardsTest() { RegisterGameScenes(*engine_); }
-  ~LevelCardsTest() override {
-    unsetenv("KC_CONTENT_DIR");
-    engine::TextureLibrary::Clear();
-    if (!content_.empty()) fs::remove_all(content_);
-  }
+  ~LevelCardsTest() override { engine::TextureLibrary::Clear(); }
   // A copy of the game's content with levels.json replaced by `levels`.
   void SpoilLevels(const std::string& levels) {
-    content_ = fs::temp_directory_path() /
-               ("kc-cards-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    fs::remove_all(content_);
-    fs::copy(fs::path(KC_SOURCE_DIR) / "content", content_, fs::copy_options::recursive);
-    std::ofstream(content_ / "levels.json") << levels;
-    setenv("KC_CONTENT_DIR", content_.c_str(), 1);
+    content_.reset();  // a fresh copy each time
+    content_.emplace("cards");
+    content_->Write("levels.json", levels);
   }
   // The picture on each card, in level order.
   std::vector<std::string> Pictures() {
@@ -140,7 +135,7 @@ class LevelCardsTest : public testing::ScreensTest {
     }
     return out;
   }
-  fs::path content_;
+  std::optional<kctest::ContentCopy> content_;
 };
 
 TEST_F(LevelCardsTest, EveryCardShowsThePictureOfItsLevelsDishAndItsName) {

@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "game/scenes/SceneCatalog.h"
 #include "platform/engine/animation/Animator.h"
 #include "platform/engine/content/Prefab.h"
 #include "tests/screens/ScreensFixture.h"
+#include "tests/support/ContentCopy.h"
 
 namespace game {
 namespace {
@@ -22,19 +24,12 @@ namespace fs = std::filesystem;
 class MenuCookTest : public testing::ScreensTest {
  protected:
   MenuCookTest() { RegisterGameScenes(*engine_); }
-  ~MenuCookTest() override {
-    unsetenv("KC_CONTENT_DIR");
-    engine::TextureLibrary::Clear();
-    if (!content_.empty()) fs::remove_all(content_);
-  }
+  ~MenuCookTest() override { engine::TextureLibrary::Clear(); }
   // A copy of the game's content with the menu cook's idle replaced by `text`.
   void SpoilIdle(const std::string& text) {
-    content_ = fs::temp_directory_path() /
-               ("kc-menu-cook-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    fs::remove_all(content_);
-    fs::copy(fs::path(KC_SOURCE_DIR) / "content", content_, fs::copy_options::recursive);
-    std::ofstream(content_ / "animations" / "menu_cook.json") << text;
-    setenv("KC_CONTENT_DIR", content_.c_str(), 1);
+    content_.reset();  // a fresh copy each time
+    content_.emplace("menu-cook");
+    content_->Write("animations/menu_cook.json", text);
   }
   engine::GameObject* Cook() {
     EXPECT_TRUE(engine_->LoadScene("MenuScene"));
@@ -43,7 +38,7 @@ class MenuCookTest : public testing::ScreensTest {
     EXPECT_NE(cook, nullptr);
     return cook;
   }
-  fs::path content_;
+  std::optional<kctest::ContentCopy> content_;
 };
 
 TEST_F(MenuCookTest, TheCookPlaysHisIdleAndMovesThroughIt) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/engine/ui/Button.h"
 #include "platform/engine/ui/Text.h"
 #include "tests/screens/ScreensFixture.h"
+#include "tests/support/ContentCopy.h"
 
 namespace game {
 namespace {
@@ -31,11 +33,7 @@ namespace fs = std::filesystem;
 class ShowroomSceneTest : public testing::ScreensTest {
  protected:
   ShowroomSceneTest() { RegisterGameScenes(*engine_); }
-  ~ShowroomSceneTest() override {
-    unsetenv("KC_CONTENT_DIR");
-    engine::TextureLibrary::Clear();
-    if (!content_.empty()) fs::remove_all(content_);
-  }
+  ~ShowroomSceneTest() override { engine::TextureLibrary::Clear(); }
   void Open() {
     ASSERT_TRUE(engine_->LoadScene("VehicleSelectionScene"));
     Frames(2);
@@ -47,12 +45,9 @@ class ShowroomSceneTest : public testing::ScreensTest {
   engine::GameObject* Model(int i) { return &stage->transform().GetChild(i)->gameObject(); }
   // A copy of the game's content to spoil; the scene reads it from there.
   fs::path CopyContent() {
-    content_ = fs::temp_directory_path() /
-               ("kc-showroom-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    fs::remove_all(content_);
-    fs::copy(fs::path(KC_SOURCE_DIR) / "content", content_, fs::copy_options::recursive);
-    setenv("KC_CONTENT_DIR", content_.c_str(), 1);
-    return content_;
+    content_.reset();  // a fresh copy each time
+    content_.emplace("showroom");
+    return content_->path();
   }
   static void ExpectAt(engine::GameObject* m, engine::Vector3 at) {
     const engine::Vector3 p = m->transform().position();
@@ -63,7 +58,7 @@ class ShowroomSceneTest : public testing::ScreensTest {
 
   engine::GameObject* stage = nullptr;
   VehicleSelection* room = nullptr;
-  fs::path content_;
+  std::optional<kctest::ContentCopy> content_;
 };
 
 TEST_F(ShowroomSceneTest, TheFourModelsAreThePlaySceneVehiclesInTheirOrder) {
