@@ -18,27 +18,25 @@
 #include "game/world/DishTextures.h"
 #include "platform/engine/core/Engine.h"
 #include "platform/engine/storage/Prefs.h"
+#include "tests/support/Files.h"
 #include "tests/support/LogLines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<fs::path> Inputs(const char* target) {
   std::vector<fs::path> out;
-  for (const auto& e : fs::directory_iterator(fs::path(KC_SOURCE_DIR) / "tools/fuzz/regressions" / target))
+  for (const auto& e :
+       fs::directory_iterator(fs::path(KC_SOURCE_DIR) / "tools/fuzz/regressions" / target))
     out.push_back(e.path());
   std::sort(out.begin(), out.end());
   return out;
 }
 
 TEST(FuzzRegressionTest, ContentInputsAreRefusedNamingTheirFile) {
-  const fs::path dir = fs::temp_directory_path() / ("kc-fuzz-regressions-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("kc-fuzz-regressions-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::copy(fs::path(KC_SOURCE_DIR) / "content", dir, fs::copy_options::recursive);
   const char* before = std::getenv("KC_CONTENT_DIR");
@@ -49,12 +47,12 @@ TEST(FuzzRegressionTest, ContentInputsAreRefusedNamingTheirFile) {
   ASSERT_FALSE(inputs.empty());
   for (const fs::path& input : inputs) {
     SCOPED_TRACE(input.filename().string());
-    const std::string bytes = Bytes(input);
+    const std::string bytes = kctest::ReadBytes(input);
     const size_t newline = bytes.find('\n');
     ASSERT_NE(newline, std::string::npos) << "an input names its file on its first line";
     const std::string name = bytes.substr(0, newline);
     ASSERT_TRUE(fs::exists(dir / name)) << name;
-    const std::string shipped = Bytes(dir / name);
+    const std::string shipped = kctest::ReadBytes(dir / name);
     std::ofstream(dir / name, std::ios::binary | std::ios::trunc) << bytes.substr(newline + 1);
     kctest::LogLines log;
     std::string levelsError, worldError;
@@ -82,7 +80,7 @@ TEST(FuzzRegressionTest, ScriptInputsEndWithTheirLineNamed) {
     engine::Engine e;
     std::ostringstream out;
     app::ScriptDriver driver(e, 1.0 / 60.0, out);
-    std::istringstream script(Bytes(input));
+    std::istringstream script(kctest::ReadBytes(input));
     kctest::LogLines log;
     EXPECT_EQ(driver.Run(script, "regression"), 1);
     ASSERT_FALSE(log.Errors().empty());

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/Files.h"
 #include "tests/support/RunCommand.h"
 
 namespace {
@@ -30,11 +31,6 @@ Result Game(const std::string& args, const std::string& prefix = "") {
   const std::string cmd = fmt::format("{}{} {} 2>&1", prefix, KC_GAME_EXE, args);
   const kctest::CommandRun run = kctest::RunCommand(cmd);
   return {run.exitCode, run.out};
-}
-
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class StoreRunTest : public ::testing::Test {
@@ -66,7 +62,7 @@ TEST_F(StoreRunTest, ASecondCopyOnOneDataFolderIsRefusedAndLeavesTheStoreAlone) 
   std::string before;
   for (int i = 0; i < 100 && before.find("food_coins_earned") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    before = Bytes(store) + Bytes(dir_ / "prefs.sqlite-wal");
+    before = kctest::ReadBytes(store) + kctest::ReadBytes(dir_ / "prefs.sqlite-wal");
   }
   ASSERT_NE(before.find("food_coins_earned"), std::string::npos) << "the first copy did not write";
 
@@ -75,7 +71,7 @@ TEST_F(StoreRunTest, ASecondCopyOnOneDataFolderIsRefusedAndLeavesTheStoreAlone) 
   EXPECT_NE(second.out.find("the game is already running with the data folder " + dir_.string()),
             std::string::npos)
       << second.out;
-  EXPECT_EQ(Bytes(store) + Bytes(dir_ / "prefs.sqlite-wal"), before)
+  EXPECT_EQ(kctest::ReadBytes(store) + kctest::ReadBytes(dir_ / "prefs.sqlite-wal"), before)
       << "the second copy touched the store";
 
   fputs("set-pref food_coins_earned int 300\nquit\n", first);
@@ -96,7 +92,7 @@ TEST_F(StoreRunTest, AStoreThatCannotBeWrittenKeepsTheSavedProgressAndTheFirstSc
   ASSERT_EQ(Game("--headless --script " + script.string() + data).exitCode, 0);
   const fs::path store = dir_ / "prefs.sqlite";
   fs::permissions(store, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const std::string before = Bytes(store);
+  const std::string before = kctest::ReadBytes(store);
 
   std::ofstream(dir_ / "look.script") << "frames 2\nprint text SaveNotice.message\nprint prefs\n"
                                          "set-pref food_coins_earned int 999\n";
@@ -113,7 +109,7 @@ TEST_F(StoreRunTest, AStoreThatCannotBeWrittenKeepsTheSavedProgressAndTheFirstSc
       << r.out;
   EXPECT_NE(r.out.find("\"food_coins_earned\":{\"int\":150}"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"food_van1_purchased\":{\"int\":1}"), std::string::npos) << r.out;
-  EXPECT_EQ(Bytes(store), before);
+  EXPECT_EQ(kctest::ReadBytes(store), before);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "platform/engine/storage/Prefs.h"
 #include "platform/engine/storage/SqliteFile.h"
+#include "tests/support/Files.h"
 #include "tests/support/LogLines.h"
 
 namespace engine {
@@ -26,28 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-class Dir {
- public:
-  Dir() {
-    std::string pattern = (fs::temp_directory_path() / "kc-prefs-hard-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~Dir() {
-    std::error_code ec;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // SQL run on the file directly, as another program would.
 void Sql(const fs::path& file, const char* sql) {
@@ -76,7 +55,7 @@ class PrefsHardeningTest : public ::testing::Test {
     ASSERT_TRUE(store->IsPersistent());
     store->SetInt("food_coins_earned", 150);
   }
-  Dir dir_;
+  kctest::TempDir dir_{"prefs-hard"};
 };
 
 TEST_F(PrefsHardeningTest, NonFiniteFloatsAreRefusedAndAStoredOneReadsAsItsDefaultWithAWarning) {
@@ -208,7 +187,7 @@ TEST_F(PrefsHardeningTest, AStoreThatCannotBeWrittenIsReadSoTheSavedProgressStay
       store->SetInt("food_van1_purchased", 1);
       store->SetString("npa", "0");
     }
-    const std::string before = Bytes(File());
+    const std::string before = kctest::ReadBytes(File());
     fs::permissions(File(), c.file);
     fs::permissions(dir_.path(), c.folder);
     AsPlainUser([&] {
@@ -225,13 +204,13 @@ TEST_F(PrefsHardeningTest, AStoreThatCannotBeWrittenIsReadSoTheSavedProgressStay
       EXPECT_EQ(store->GetInt("food_coins_earned"), 200);
     });
     fs::permissions(dir_.path(), fs::perms::all);
-    EXPECT_EQ(Bytes(File()), before) << "the file on disk stays as it was";
+    EXPECT_EQ(kctest::ReadBytes(File()), before) << "the file on disk stays as it was";
     EXPECT_FALSE(HasDamagedCopy(File()));
   }
 }
 
 TEST(PrefsProblemWordsTest, EachCauseIsToldInWords) {
-  Dir dir;
+  kctest::TempDir dir{"prefs-hard"};
   fs::create_directories(dir.path() / "folder" / "prefs.sqlite");
   std::ofstream(dir.path() / "plain") << "x";
   const std::pair<fs::path, int> cases[] = {

@@ -19,6 +19,7 @@
 
 #include "platform/engine/core/Log.h"
 #include "platform/engine/storage/Prefs.h"
+#include "tests/support/Files.h"
 #include "tests/support/LogLines.h"
 
 namespace engine {
@@ -27,28 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kc-prefs-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 using LogCapture = kctest::LogLines;
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteBytes(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -122,7 +102,7 @@ class PrefsStoreTest : public ::testing::TestWithParam<Kind> {
     return *store_;
   }
 
-  TempDir dir_;
+  kctest::TempDir dir_{"prefs"};
   std::unique_ptr<PrefsStore> store_;
 };
 
@@ -259,7 +239,7 @@ TEST_P(PrefsStoreTest, ThreadsMayWriteAndReadAtOnce) {
 class PrefsFileTest : public ::testing::Test {
  protected:
   fs::path File() const { return dir_.path() / "prefs.sqlite"; }
-  TempDir dir_;
+  kctest::TempDir dir_{"prefs"};
 };
 
 TEST_F(PrefsFileTest, CreatesParentFolders) {
@@ -389,7 +369,7 @@ class PrefsDamageTest : public PrefsFileTest, public ::testing::WithParamInterfa
         for (int i = 0; i < 300; ++i)
           store->SetString("key " + std::to_string(i), std::string(100, 'a' + i % 26));
         store.reset();  // checkpoints the log into the file
-        std::string bytes = ReadBytes(File());
+        std::string bytes = kctest::ReadBytes(File());
         ASSERT_GT(bytes.size(), size_t{3} * 4096);
         for (size_t i = 4096 + 8; i < size_t{3} * 4096; ++i) bytes[i] = static_cast<char>(i * 7);
         WriteBytes(File(), bytes);
@@ -409,8 +389,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrefsDamageTest,
 
 TEST_P(PrefsDamageTest, IsReportedKeptAsideAndReplacedByAFreshStore) {
   Damage();
-  const std::string damagedBytes = ReadBytes(File());
-  const std::string walBytes = ReadBytes(File().string() + "-wal");
+  const std::string damagedBytes = kctest::ReadBytes(File());
+  const std::string walBytes = kctest::ReadBytes(File().string() + "-wal");
 
   LogCapture log;
   std::string message;
@@ -425,14 +405,14 @@ TEST_P(PrefsDamageTest, IsReportedKeptAsideAndReplacedByAFreshStore) {
   std::vector<fs::path> aside = DamagedCopies(File());
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_THAT(message, HasSubstr(aside[0].string()));
-  EXPECT_TRUE(ReadBytes(aside[0]) == damagedBytes) << "the damaged file changed";
+  EXPECT_TRUE(kctest::ReadBytes(aside[0]) == damagedBytes) << "the damaged file changed";
   if (GetParam().damage == Damage::GarbageWithWal) {
-    EXPECT_TRUE(ReadBytes(aside[0].string() + "-wal") == walBytes) << "the log changed";
+    EXPECT_TRUE(kctest::ReadBytes(aside[0].string() + "-wal") == walBytes) << "the log changed";
     // SQLite rebuilds the shared-memory index from the log while it looks at the file, so only
     // its being kept is asked.
     EXPECT_TRUE(fs::exists(aside[0].string() + "-shm"));
   }
-  EXPECT_FALSE(ReadBytes(File().string() + "-wal") == walBytes && !walBytes.empty())
+  EXPECT_FALSE(kctest::ReadBytes(File().string() + "-wal") == walBytes && !walBytes.empty())
       << "a stale log left beside the fresh store";
 
   EXPECT_EQ(store->ToJson(), nlohmann::json::object());
@@ -452,7 +432,7 @@ TEST_F(PrefsFileTest, TwoDamagesInOneSecondKeepBothCopies) {
   }
   std::vector<fs::path> aside = DamagedCopies(File());
   ASSERT_EQ(aside.size(), 2u);
-  std::set<std::string> contents{ReadBytes(aside[0]), ReadBytes(aside[1])};
+  std::set<std::string> contents{kctest::ReadBytes(aside[0]), kctest::ReadBytes(aside[1])};
   EXPECT_EQ(contents, (std::set<std::string>{std::string(600, '#') + "first garbage",
                                              std::string(600, '#') + "second garbage"}));
 }
@@ -507,7 +487,7 @@ TEST_P(PrefsUnusableTest, FallsBackToMemoryWithAMessage) {
 class PrefsFacadeTest : public ::testing::Test {
  protected:
   void TearDown() override { Prefs::Install(nullptr); }
-  TempDir dir_;
+  kctest::TempDir dir_{"prefs"};
 };
 
 TEST_F(PrefsFacadeTest, InstallingNothingGivesAFreshMemoryStore) {

@@ -15,6 +15,7 @@
 #include "platform/engine/core/MainThreadDispatcher.h"
 #include "platform/engine/storage/Prefs.h"
 #include "tests/services/ServicesTestSupport.h"
+#include "tests/support/Files.h"
 
 namespace analytics {
 namespace {
@@ -22,19 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kc-analytics-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path path;
-};
 
 struct Row {
   int64_t sequence;
@@ -68,12 +56,12 @@ double UnixNow() {
 
 class AnalyticsTest : public game::testing::ServicesTest {
  protected:
-  AnalyticsTest() { SetDataDir(dir.path); }
+  AnalyticsTest() { SetDataDir(dir.path()); }
   ~AnalyticsTest() override {
     engine_.reset();
     SetDataDir({});
   }
-  fs::path LogFile() const { return dir.path / kEventLogFileName; }
+  fs::path LogFile() const { return dir.path() / kEventLogFileName; }
   // Runs frames until `done` or about two seconds of real time; the check's thread takes real
   // time, not frames.
   template <class F>
@@ -86,7 +74,7 @@ class AnalyticsTest : public game::testing::ServicesTest {
   }
   engine::GameObject* Owner() { return engine().CreateGameObject("Owner"); }
 
-  TempDir dir;
+  kctest::TempDir dir{"analytics"};
 };
 
 TEST_F(AnalyticsTest, SettingsAcceptGoodValuesAndNameWhatIsWrongWithBadOnes) {
@@ -248,7 +236,7 @@ TEST_F(AnalyticsTest, DamagedLogIsMovedAsideAndAFreshOneTakesOver) {
   Frames(1);
   EXPECT_THAT(ReadLog(LogFile()), ::testing::SizeIs(1));
   int aside = 0;
-  for (auto& entry : fs::directory_iterator(dir.path))
+  for (auto& entry : fs::directory_iterator(dir.path()))
     if (entry.path().filename().string().starts_with("analytics.sqlite.damaged-")) ++aside;
   EXPECT_EQ(aside, 1);
   auto warnings = log.At(engine::LogLevel::Warning);
@@ -286,11 +274,11 @@ TEST_F(AnalyticsTest, SomeoneElsesDatabaseIsLeftAloneAndEventsStayInMemory) {
 
 TEST_F(AnalyticsTest, WithoutADataDirTheLogLivesNextToThePreferenceStore) {
   SetDataDir({});
-  engine::Prefs::Install(engine::PrefsStore::Open(dir.path / "prefs" / "prefs.sqlite"));
+  engine::Prefs::Install(engine::PrefsStore::Open(dir.path() / "prefs" / "prefs.sqlite"));
   LogEvent("beside prefs");
   Frames(1);
   engine::Prefs::Install(nullptr);
-  EXPECT_THAT(ReadLog(dir.path / "prefs" / kEventLogFileName), ::testing::SizeIs(1));
+  EXPECT_THAT(ReadLog(dir.path() / "prefs" / kEventLogFileName), ::testing::SizeIs(1));
   EXPECT_FALSE(fs::exists(LogFile()));
 }
 
